@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform::db {
+
+// An error the database engine reported. what() is the engine's own text, unchanged, so the error
+// dialog can hand it to the server for wording; the statement is kept for the technical details.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& engineMessage, int engineCode = 0, const QString& statement = {})
+        : std::runtime_error(engineMessage.toStdString()), m_message(engineMessage), m_code(engineCode),
+          m_statement(statement) {}
+
+    const QString& message() const { return m_message; }
+    int engineCode() const { return m_code; }
+    const QString& statement() const { return m_statement; }
+
+private:
+    QString m_message;
+    int m_code;
+    QString m_statement;
+};
+
+// Misuse of a dataset or a value that does not convert (wrong state, unknown field, bad number).
+class DataSetError : public std::runtime_error {
+public:
+    explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace platform::db

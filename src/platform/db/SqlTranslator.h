@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TranslatedStatement.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+
+// Turns statements written in the ERP's Oracle dialect into the embedded engine's SQL. It works on
+// tokens, so string literals, quoted names and comments are never touched. What it does not know is
+// passed on unchanged: the engine's own error then reaches the user.
+class SqlTranslator {
+public:
+    // Schema names (compared without regard to case) whose objects are stored as one quoted name
+    // "SCHEMA.OBJECT". Changing them forgets every cached translation.
+    void setSchemas(const QStringList& schemaNames);
+    QStringList schemas() const;
+
+    // The translation of `oracleSql`; computed once per distinct text and cached.
+    const TranslatedStatement& translate(const QString& oracleSql);
+
+    // Without the cache (tests, diagnostics).
+    TranslatedStatement translateUncached(const QString& oracleSql) const;
+
+    void clearCache() { m_cache.clear(); }
+
+private:
+    QSet<QString> m_schemas; // upper case
+    QHash<QString, TranslatedStatement> m_cache;
+};
+
+} // namespace platform::db

@@ -1,0 +1,13 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Shared entry point of the test programs: widgets run headless unless a display is asked for.
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
