@@ -9,6 +9,8 @@ TempDir::TempDir() {
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString TempDir::path(const QString& fileName) const { return m_dir.filePath(fileName); }
+QString TempDir::path(const QString& fileName) const {
+    return m_dir.filePath(fileName);
+}
 
 } // namespace testsupport

@@ -1,7 +1,6 @@
 #include <QCoreApplication>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // Shared entry point of the test programs: widgets run headless unless a display is asked for.
 int main(int argc, char** argv) {

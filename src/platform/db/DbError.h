@@ -26,7 +26,8 @@ private:
 // Misuse of a dataset or a value that does not convert (wrong state, unknown field, bad number).
 class DataSetError : public std::runtime_error {
 public:
-    explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DataSetError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

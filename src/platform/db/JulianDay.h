@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace platform::db {
+
+// Date-times are stored as Julian day numbers (REAL): whole days plus the fraction of the day, so day
+// arithmetic in statements (a date plus 0.99999) works as on the ERP's server. Values are naive local
+// date-times: no time zone is attached or converted.
+double toJulianDay(const QDateTime& value);
+QDateTime fromJulianDay(double julianDay);
+
+} // namespace platform::db

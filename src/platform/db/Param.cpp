@@ -1,0 +1,204 @@
+#include "Param.h"
+
+#include "DbError.h"
+#include "RegionalSettings.h"
+#include "SqlTokenizer.h"
+
+namespace platform::db {
+
+void Param::setAsFloat(double value) {
+    m_kind = ParamKind::Number;
+    m_value = value;
+}
+
+void Param::setAsInteger(qint64 value) {
+    m_kind = ParamKind::Number;
+    m_value = double(value);
+}
+
+void Param::setAsString(const QString& value) {
+    m_kind = ParamKind::Text;
+    m_value = value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+void Param::setAsDateTime(const QDateTime& value) {
+    m_kind = ParamKind::DateTime;
+    m_value = value.isValid() ? QVariant(value) : QVariant();
+}
+
+void Param::setAsDate(const QDate& value) {
+    setAsDateTime(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime());
+}
+
+void Param::setAsMemo(const QString& value) {
+    m_kind = ParamKind::LargeText;
+    m_value = value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+void Param::setAsBytes(const QByteArray& value) {
+    m_kind = ParamKind::Bytes;
+    m_value = value.isEmpty() ? QVariant() : QVariant(value);
+}
+
+void Param::setValue(const QVariant& value) {
+    if (value.isNull()) {
+        m_value = QVariant();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        setAsFloat(value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        setAsDateTime(value.toDateTime());
+        break;
+    case QMetaType::QDate:
+        setAsDate(value.toDate());
+        break;
+    case QMetaType::QByteArray:
+        setAsBytes(value.toByteArray());
+        break;
+    default:
+        if (m_kind == ParamKind::LargeText)
+            setAsMemo(value.toString());
+        else
+            setAsString(value.toString());
+        break;
+    }
+}
+
+void Param::setValue(const QVariant& value, ParamKind kind) {
+    m_kind = kind;
+    if (value.isNull()) {
+        m_value = QVariant();
+        return;
+    }
+    switch (kind) {
+    case ParamKind::Number:
+        if (value.typeId() == QMetaType::QString) {
+            const auto number = RegionalSettings::current().parseNumber(value.toString());
+            m_value = number ? QVariant(*number) : QVariant();
+        } else {
+            m_value = value.toDouble();
+        }
+        break;
+    case ParamKind::DateTime:
+        m_value = value.typeId() == QMetaType::QDate ? QVariant(QDateTime(value.toDate(), QTime(0, 0)))
+                                                     : QVariant(value.toDateTime());
+        break;
+    case ParamKind::Text:
+    case ParamKind::LargeText:
+        m_value = value.toString().isEmpty() ? QVariant() : QVariant(value.toString());
+        break;
+    case ParamKind::Bytes:
+        m_value = value.toByteArray().isEmpty() ? QVariant() : QVariant(value.toByteArray());
+        break;
+    case ParamKind::Unknown:
+        m_value = value;
+        break;
+    }
+}
+
+QString Param::asString() const {
+    if (m_value.isNull())
+        return {};
+    if (m_kind == ParamKind::Number)
+        return RegionalSettings::current().formatNumber(m_value.toDouble());
+    if (m_kind == ParamKind::DateTime)
+        return RegionalSettings::current().formatDateTime(m_value.toDateTime());
+    return m_value.toString();
+}
+
+double Param::asFloat() const {
+    return m_value.isNull() ? 0.0 : m_value.toDouble();
+}
+
+ParamList::ParamList(const ParamList& other) {
+    *this = other;
+}
+
+ParamList& ParamList::operator=(const ParamList& other) {
+    if (this == &other)
+        return *this;
+    m_params.clear();
+    m_index = other.m_index;
+    m_params.reserve(other.m_params.size());
+    for (const auto& p : other.m_params)
+        m_params.push_back(std::make_unique<Param>(*p));
+    return *this;
+}
+
+Param& ParamList::add(const QString& name) {
+    if (Param* existing = find(name))
+        return *existing;
+    m_index.insert(name.toUpper(), int(m_params.size()));
+    m_params.push_back(std::make_unique<Param>(name));
+    return *m_params.back();
+}
+
+Param& ParamList::add(const QString& name, const QVariant& value, ParamKind kind) {
+    Param& p = add(name);
+    p.setValue(value, kind);
+    return p;
+}
+
+Param* ParamList::find(const QString& name) {
+    const auto it = m_index.constFind(name.toUpper());
+    return it == m_index.constEnd() ? nullptr : m_params[size_t(*it)].get();
+}
+
+const Param* ParamList::find(const QString& name) const {
+    const auto it = m_index.constFind(name.toUpper());
+    return it == m_index.constEnd() ? nullptr : m_params[size_t(*it)].get();
+}
+
+Param& ParamList::byName(const QString& name) {
+    if (Param* p = find(name))
+        return *p;
+    throw DataSetError(QStringLiteral("Parâmetro \"%1\" não encontrado.").arg(name));
+}
+
+void ParamList::clear() {
+    m_params.clear();
+    m_index.clear();
+}
+
+void ParamList::reshape(const QStringList& names) {
+    ParamList old = std::move(*this);
+    clear();
+    for (const QString& name : names) {
+        if (find(name))
+            continue;
+        Param& p = add(name);
+        if (const Param* before = old.find(name)) {
+            p.setKind(before->kind());
+            p.setValue(before->value(), before->kind());
+        }
+    }
+}
+
+QStringList ParamList::namesInSql(const QString& sql) {
+    QStringList names;
+    for (const SqlToken& token : SqlTokenizer::tokenize(sql)) {
+        if (token.kind != SqlToken::Kind::BindParameter)
+            continue;
+        const QString name = token.text.mid(1).toString();
+        bool seen = false;
+        for (const QString& n : std::as_const(names))
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                seen = true;
+                break;
+            }
+        if (!seen)
+            names << name;
+    }
+    return names;
+}
+
+} // namespace platform::db

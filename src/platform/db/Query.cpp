@@ -1,0 +1,761 @@
+#include "Query.h"
+
+#include "DataSource.h"
+#include "Database.h"
+#include "DbError.h"
+#include "JulianDay.h"
+#include "RegionalSettings.h"
+#include "Session.h"
+#include "UpdateSql.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace platform::db {
+
+namespace {
+
+FieldKind kindFromValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return FieldKind::Number;
+    case QMetaType::QByteArray:
+        return FieldKind::Bytes;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+// Brings a value as the engine stored it into the field's kind.
+QVariant fromStorage(const QVariant& raw, FieldKind kind) {
+    if (raw.isNull())
+        return raw;
+    const int type = raw.typeId();
+    switch (kind) {
+    case FieldKind::Number:
+        if (type == QMetaType::LongLong)
+            return double(raw.toLongLong());
+        if (type == QMetaType::QString) {
+            bool ok = false;
+            const double d = raw.toString().toDouble(&ok);
+            return ok ? QVariant(d) : raw;
+        }
+        return raw;
+    case FieldKind::DateTime:
+        if (type == QMetaType::Double || type == QMetaType::LongLong)
+            return fromJulianDay(raw.toDouble());
+        if (type == QMetaType::QString) {
+            QDateTime dt = QDateTime::fromString(raw.toString(), Qt::ISODate);
+            if (!dt.isValid()) {
+                if (const auto parsed = RegionalSettings::current().parseDateTime(raw.toString()))
+                    dt = *parsed;
+            }
+            return dt.isValid() ? QVariant(dt) : raw;
+        }
+        return raw;
+    case FieldKind::Text:
+    case FieldKind::LargeText:
+        if (type == QMetaType::LongLong)
+            return QString::number(raw.toLongLong());
+        if (type == QMetaType::Double)
+            return QString::number(raw.toDouble(), 'g', 15);
+        if (type == QMetaType::QByteArray)
+            return QString::fromUtf8(raw.toByteArray());
+        return raw;
+    case FieldKind::Bytes:
+        if (type == QMetaType::QString)
+            return raw.toString().toUtf8();
+        return raw;
+    }
+    return raw;
+}
+
+bool sameValue(const Field& field, const QVariant& stored, const QVariant& wanted, LocateOptions options) {
+    if (wanted.isNull() || (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty()))
+        return stored.isNull();
+    if (stored.isNull())
+        return false;
+    switch (field.kind()) {
+    case FieldKind::Number:
+    case FieldKind::DateTime: {
+        QVariant converted;
+        try {
+            converted = field.convert(wanted);
+        } catch (const DataSetError&) {
+            return false; // a value of another kind matches no row
+        }
+        if (field.kind() == FieldKind::Number)
+            return stored.toDouble() == converted.toDouble();
+        return stored.toDateTime() == converted.toDateTime();
+    }
+    default: {
+        const QString have = Field::toText(stored, field.kind());
+        const QString want = Field::toText(field.convert(wanted), field.kind());
+        const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return options.partialKey ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
+    }
+    }
+}
+
+} // namespace
+
+Query::Query(const QString& databaseName) : m_databaseName(databaseName) {
+    m_sql.setOnChange([this] { sqlChanged(); });
+}
+
+Query::~Query() {
+    // No events here: the screen that owns the handlers may already be half gone.
+    m_rows.clear();
+    m_deleted.clear();
+    m_changes.clear();
+    m_fields.clear();
+    m_state = DataSetState::Inactive;
+    if (m_database)
+        m_database->unregisterDataSet(this);
+    for (DataSource* source : std::as_const(m_sources))
+        source->dataSetDestroyed();
+}
+
+void Query::setDatabaseName(const QString& name) {
+    if (isActive())
+        close();
+    if (m_database)
+        m_database->unregisterDataSet(this);
+    m_database = nullptr;
+    m_databaseName = name;
+}
+
+Database& Query::database() {
+    if (!m_database) {
+        m_database = &Session::defaultSession().database(m_databaseName);
+        m_database->registerDataSet(this);
+    }
+    return *m_database;
+}
+
+void Query::databaseGone(Database* database) {
+    if (m_database != database)
+        return;
+    m_rows.clear();
+    m_deleted.clear();
+    m_changes.clear();
+    m_fields.clear();
+    m_current = -1;
+    m_database = nullptr;
+    setState(DataSetState::Inactive);
+    notifyDataSet();
+}
+
+void Query::sqlChanged() {
+    close();
+    m_params.reshape(ParamList::namesInSql(m_sql.text()));
+}
+
+void Query::checkActive() const {
+    if (!isActive())
+        throw DataSetError(QStringLiteral("O conjunto de dados \"%1\" está fechado.").arg(m_name));
+}
+
+void Query::checkCanModify() const {
+    if (!m_cachedUpdates && !m_updateObject)
+        throw DataSetError(QStringLiteral("O conjunto de dados \"%1\" é somente leitura.").arg(m_name));
+}
+
+void Query::checkBrowseMode() {
+    checkActive();
+    if (!isEditing())
+        return;
+    notifyUpdateData();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Query::setState(DataSetState state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    notifyState();
+}
+
+void Query::open() {
+    if (isActive())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    Database& db = database();
+    ResultSet result = db.connection().select(m_sql.text(), m_params);
+    if (result.columns.isEmpty())
+        throw DataSetError(QStringLiteral("A instrução de \"%1\" não devolve registros.").arg(m_name));
+
+    const int columns = int(result.columns.size());
+    QVector<FieldKind> kinds(columns);
+    m_fields.clear();
+    QSet<QString> used;
+    for (int c = 0; c < columns; ++c) {
+        int size = 0;
+        const ResultColumn& column = result.columns[c];
+        if (!column.declType.isEmpty()) {
+            kinds[c] = Field::kindFromDeclaredType(column.declType, &size);
+        } else {
+            // An expression has no declared type: its values tell.
+            kinds[c] = FieldKind::Text;
+            for (const auto& row : result.rows)
+                if (!row[c].isNull()) {
+                    kinds[c] = kindFromValue(row[c]);
+                    break;
+                }
+        }
+        QString name = column.name;
+        for (int n = 1; used.contains(name.toUpper()); ++n)
+            name = column.name + QLatin1Char('_') + QString::number(n);
+        used.insert(name.toUpper());
+        m_fields.push_back(std::make_unique<Field>(this, c, name, kinds[c], size));
+    }
+
+    m_rows.clear();
+    m_rows.reserve(result.rows.size());
+    for (auto& raw : result.rows) {
+        auto row = std::make_unique<Row>();
+        for (int c = 0; c < columns; ++c)
+            raw[c] = fromStorage(raw[c], kinds[c]);
+        row->values = std::move(raw);
+        row->original = row->values;
+        m_rows.push_back(std::move(row));
+    }
+    m_deleted.clear();
+    m_changes.clear();
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    m_modified = false;
+    m_state = DataSetState::Browse;
+    notifyDataSet();
+    notifyState();
+    if (afterOpen)
+        afterOpen(*this);
+    if (!m_rows.empty() && afterScroll)
+        afterScroll(*this);
+}
+
+void Query::close() {
+    if (!isActive())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    m_rows.clear();
+    m_deleted.clear();
+    m_changes.clear();
+    m_fields.clear();
+    m_buffer.clear();
+    m_largeModified.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    m_state = DataSetState::Inactive;
+    notifyDataSet();
+    notifyState();
+    if (afterClose)
+        afterClose(*this);
+}
+
+int Query::execSql() {
+    return database().connection().execute(m_sql.text(), m_params);
+}
+
+Field* Query::findField(const QString& name) const {
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) const {
+    if (Field* f = findField(name))
+        return *f;
+    throw DataSetError(QStringLiteral("Campo \"%1\" não encontrado em \"%2\".").arg(name, m_name));
+}
+
+QList<Field*> Query::fieldList() const {
+    QList<Field*> list;
+    list.reserve(qsizetype(m_fields.size()));
+    for (const auto& f : m_fields)
+        list << f.get();
+    return list;
+}
+
+void Query::endScroll() {
+    notifyScroll();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::scrollTo(int row) {
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_current = row;
+    m_bof = m_eof = false;
+    endScroll();
+}
+
+void Query::setRecNo(int recNo) {
+    checkBrowseMode();
+    if (m_rows.empty())
+        return;
+    scrollTo(std::clamp(recNo, 1, recordCount()) - 1);
+}
+
+void Query::first() {
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    endScroll();
+}
+
+void Query::last() {
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_current = recordCount() - 1;
+    m_eof = true;
+    m_bof = m_rows.empty();
+    endScroll();
+}
+
+int Query::moveBy(int distance) {
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int from = m_current;
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+    } else {
+        const int target = m_current + distance;
+        m_current = std::clamp(target, 0, recordCount() - 1);
+        m_eof = distance > 0 && target > recordCount() - 1;
+        m_bof = distance < 0 && target < 0;
+    }
+    endScroll();
+    return m_current - from;
+}
+
+void Query::next() {
+    moveBy(1);
+}
+
+void Query::prior() {
+    moveBy(-1);
+}
+
+bool Query::locate(const QString& keyFields, const QVariant& values, LocateOptions options) {
+    checkBrowseMode();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<Field*> fields;
+    for (const QString& n : names)
+        fields << &fieldByName(n.trimmed());
+    const QVariantList wanted =
+        values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
+    if (wanted.size() != fields.size())
+        throw DataSetError(QStringLiteral("Localização em \"%1\": %2 campos e %3 valores.")
+                               .arg(m_name)
+                               .arg(fields.size())
+                               .arg(wanted.size()));
+    for (int r = 0; r < recordCount(); ++r) {
+        bool all = true;
+        for (int k = 0; k < fields.size() && all; ++k)
+            all = sameValue(*fields[k], m_rows[size_t(r)]->values[fields[k]->index()], wanted[k], options);
+        if (all) {
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Query::append() {
+    checkBrowseMode();
+    checkCanModify();
+    if (beforeInsert)
+        beforeInsert(*this);
+    startInsert(true);
+}
+
+void Query::insert() {
+    checkBrowseMode();
+    checkCanModify();
+    if (beforeInsert)
+        beforeInsert(*this);
+    startInsert(false);
+}
+
+void Query::startInsert(bool atEnd) {
+    auto row = std::make_unique<Row>();
+    row->values = QVector<QVariant>(fieldCount());
+    row->original = row->values;
+    const int pos = atEnd || m_current < 0 ? recordCount() : m_current;
+    m_beforeInsert = m_current;
+    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    m_current = pos;
+    m_buffer = m_rows[size_t(pos)]->values;
+    m_largeModified = QVector<bool>(fieldCount(), false);
+    m_bof = m_eof = false;
+    m_state = DataSetState::Insert;
+    notifyRowInserted(pos);
+    notifyState();
+    notifyScroll();
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+        m_modified = false;
+        if (afterInsert)
+            afterInsert(*this);
+        if (afterScroll)
+            afterScroll(*this);
+    } catch (...) {
+        // A new row whose preparation failed (a missing sequence, say) is not left half made.
+        cancel();
+        throw;
+    }
+}
+
+void Query::edit() {
+    checkActive();
+    if (isEditing())
+        return;
+    if (m_rows.empty()) {
+        // Editing an empty list starts a new row, as the platform always did.
+        insert();
+        return;
+    }
+    checkCanModify();
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_buffer = m_rows[size_t(m_current)]->values;
+    m_largeModified = QVector<bool>(fieldCount(), false);
+    m_modified = false;
+    setState(DataSetState::Edit);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void Query::markPending(Row* row) {
+    if (row->pending)
+        return;
+    row->pending = true;
+    m_changes.append(row);
+}
+
+void Query::writeImmediately(Row& row, UpdateKind kind, const QVector<QVariant>& values) {
+    m_updateObject->apply(*this, kind, values, row.original);
+}
+
+void Query::post() {
+    checkActive();
+    if (!isEditing())
+        return;
+    notifyUpdateData();
+    if (beforePost)
+        beforePost(*this);
+    Row& row = *m_rows[size_t(m_current)];
+    const bool inserting = m_state == DataSetState::Insert;
+    if (m_cachedUpdates) {
+        if (inserting) {
+            row.status = RowStatus::Inserted;
+        } else if (row.applied) {
+            // Already written but not yet committed to the cache: what was written is the new old value.
+            row.original = row.values;
+            row.status = RowStatus::Modified;
+        } else if (row.status == RowStatus::Unmodified) {
+            row.status = RowStatus::Modified;
+        }
+        row.applied = false;
+        row.values = m_buffer;
+        markPending(&row);
+    } else {
+        checkCanModify();
+        // Written at once; on failure the row stays in its state with what was typed.
+        writeImmediately(row, inserting ? UpdateKind::Insert : UpdateKind::Modify, m_buffer);
+        row.values = m_buffer;
+        row.original = m_buffer;
+    }
+    m_buffer.clear();
+    m_largeModified.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    notifyData(-1);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel() {
+    if (!isEditing())
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    if (m_state == DataSetState::Insert) {
+        const int pos = m_current;
+        m_rows.erase(m_rows.begin() + pos);
+        notifyRowRemoved(pos);
+        m_current = m_rows.empty() ? -1 : std::clamp(m_beforeInsert, 0, recordCount() - 1);
+        m_eof = m_rows.empty();
+        m_bof = m_rows.empty();
+    }
+    m_buffer.clear();
+    m_largeModified.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    notifyScroll();
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Query::deleteRecord() {
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw DataSetError(QStringLiteral("Não há registro para excluir em \"%1\".").arg(m_name));
+    checkCanModify();
+    cancel();
+    if (beforeDelete)
+        beforeDelete(*this);
+    const int pos = m_current;
+    Row* row = m_rows[size_t(pos)].get();
+    if (m_cachedUpdates) {
+        if (row->status == RowStatus::Inserted && !row->applied) {
+            m_changes.removeAll(row);
+            m_rows.erase(m_rows.begin() + pos);
+        } else {
+            row->status = RowStatus::Deleted;
+            row->applied = false;
+            row->deletedAt = pos;
+            markPending(row);
+            m_deleted.push_back(std::move(m_rows[size_t(pos)]));
+            m_rows.erase(m_rows.begin() + pos);
+        }
+    } else {
+        m_updateObject->apply(*this, UpdateKind::Delete, row->values, row->original);
+        m_rows.erase(m_rows.begin() + pos);
+    }
+    m_current = m_rows.empty() ? -1 : std::min(pos, recordCount() - 1);
+    m_eof = m_rows.empty();
+    m_bof = m_rows.empty();
+    notifyRowRemoved(pos);
+    if (afterDelete)
+        afterDelete(*this);
+    endScroll();
+}
+
+void Query::setCachedUpdates(bool cached) {
+    if (cached == m_cachedUpdates)
+        return;
+    if (!cached && updatesPending())
+        throw DataSetError(
+            QStringLiteral("\"%1\" tem alterações pendentes; grave-as ou descarte-as antes.").arg(m_name));
+    m_cachedUpdates = cached;
+}
+
+void Query::applyUpdates() {
+    checkBrowseMode();
+    if (m_changes.isEmpty())
+        return;
+    if (!m_updateObject)
+        throw DataSetError(QStringLiteral("\"%1\" não tem instruções de gravação.").arg(m_name));
+    Database& db = database();
+    const QList<Row*> changes = m_changes;
+    for (Row* row : changes) {
+        if (row->applied)
+            continue;
+        const UpdateKind kind = row->status == RowStatus::Inserted  ? UpdateKind::Insert
+                                : row->status == RowStatus::Deleted ? UpdateKind::Delete
+                                                                    : UpdateKind::Modify;
+        m_updateObject->apply(*this, kind, row->values, row->original);
+        row->applied = true;
+        row->appliedIn = db.currentTransaction();
+    }
+}
+
+void Query::commitUpdates() {
+    QList<Row*> kept;
+    for (Row* row : std::as_const(m_changes)) {
+        if (!row->applied) {
+            kept << row;
+            continue;
+        }
+        row->pending = false;
+        row->applied = false;
+        row->appliedIn = 0;
+        if (row->status == RowStatus::Deleted) {
+            std::erase_if(m_deleted, [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
+            continue;
+        }
+        row->status = RowStatus::Unmodified;
+        row->original = row->values;
+    }
+    m_changes = kept;
+}
+
+void Query::cancelUpdates() {
+    if (!isActive())
+        return;
+    cancel();
+    for (int i = int(m_changes.size()) - 1; i >= 0; --i) {
+        Row* row = m_changes[i];
+        switch (row->status) {
+        case RowStatus::Inserted:
+            std::erase_if(m_rows, [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
+            continue;
+        case RowStatus::Modified:
+            row->values = row->original;
+            break;
+        case RowStatus::Deleted: {
+            auto it = std::find_if(m_deleted.begin(), m_deleted.end(),
+                                   [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
+            if (it != m_deleted.end()) {
+                const int at = std::clamp(row->deletedAt, 0, recordCount());
+                m_rows.insert(m_rows.begin() + at, std::move(*it));
+                m_deleted.erase(it);
+                row->values = row->original;
+            }
+            break;
+        }
+        case RowStatus::Unmodified:
+            break;
+        }
+        row->status = RowStatus::Unmodified;
+        row->applied = false;
+        row->appliedIn = 0;
+        row->pending = false;
+        row->deletedAt = -1;
+    }
+    m_changes.clear();
+    m_current = m_rows.empty() ? -1 : std::clamp(m_current, 0, recordCount() - 1);
+    m_eof = m_bof = m_rows.empty();
+    notifyDataSet();
+    notifyScroll();
+}
+
+bool Query::updatesPending() const {
+    return !m_changes.isEmpty();
+}
+
+void Query::transactionEnded(quint64 serial, bool committed) {
+    for (Row* row : std::as_const(m_changes)) {
+        if (!row->applied || row->appliedIn != serial)
+            continue;
+        if (committed)
+            row->appliedIn = 0;
+        else
+            row->applied = false; // undone with the transaction: it must be written again
+    }
+}
+
+QVariant Query::valueAt(int row, int fieldIndex) const {
+    if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+        return {};
+    if (row == m_current && isEditing())
+        return m_buffer.value(fieldIndex);
+    return m_rows[size_t(row)]->values.value(fieldIndex);
+}
+
+QVariant Query::fieldValue(int index) const {
+    if (isEditing())
+        return m_buffer.value(index);
+    if (m_current < 0)
+        return {};
+    return m_rows[size_t(m_current)]->values.value(index);
+}
+
+QVariant Query::fieldOldValue(int index) const {
+    if (m_current < 0)
+        return {};
+    return m_rows[size_t(m_current)]->original.value(index);
+}
+
+bool Query::fieldModified(int index) const {
+    return isEditing() && m_largeModified.value(index);
+}
+
+void Query::setFieldValue(int index, const QVariant& converted) {
+    if (!isEditing())
+        throw DataSetError(
+            QStringLiteral("O conjunto de dados \"%1\" não está em modo de edição ou inclusão.").arg(m_name));
+    m_buffer[index] = converted;
+    if (field(index).isLarge())
+        m_largeModified[index] = true;
+    m_modified = true;
+    notifyData(index);
+}
+
+void Query::addDataSource(DataSource* source) {
+    if (!m_sources.contains(source))
+        m_sources.append(source);
+}
+
+void Query::removeDataSource(DataSource* source) {
+    m_sources.removeAll(source);
+}
+
+void Query::enableControls() {
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0) {
+        notifyDataSet();
+        notifyState();
+        notifyScroll();
+    }
+}
+
+void Query::notifyState() {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->stateChanged();
+}
+
+void Query::notifyData(int fieldIndex) {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->dataChanged(fieldIndex);
+}
+
+void Query::notifyScroll() {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->scrolled();
+}
+
+void Query::notifyDataSet() {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->dataSetChanged();
+}
+
+void Query::notifyRowInserted(int row) {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->rowInserted(row);
+}
+
+void Query::notifyRowRemoved(int row) {
+    if (m_controlsDisabled)
+        return;
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->rowRemoved(row);
+}
+
+void Query::notifyUpdateData() {
+    for (DataSource* s : QList<DataSource*>(m_sources))
+        emit s->updateData();
+}
+
+} // namespace platform::db

@@ -1,0 +1,186 @@
+#include "RegionalSettings.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace platform::db {
+
+RegionalSettings& RegionalSettings::current() {
+    static RegionalSettings settings;
+    return settings;
+}
+
+QString RegionalSettings::formatNumber(double value) const {
+    if (std::isnan(value) || std::isinf(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), decimalSeparator);
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return text;
+}
+
+std::optional<double> RegionalSettings::parseNumber(const QString& text) const {
+    int i = 0;
+    const int n = int(text.size());
+    auto skipBlanks = [&] {
+        while (i < n && text[i] == QLatin1Char(' '))
+            ++i;
+    };
+    skipBlanks();
+    QString normalized;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        normalized += text[i++];
+    int digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        normalized += text[i++];
+        ++digits;
+    }
+    if (i < n && text[i] == decimalSeparator) {
+        normalized += QLatin1Char('.');
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            normalized += text[i++];
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        normalized += QLatin1Char('e');
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            normalized += text[i++];
+        int expDigits = 0;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            normalized += text[i++];
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    skipBlanks();
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double value = normalized.toDouble(&ok);
+    if (!ok || std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+void RegionalSettings::dateOrder(Part order[3]) const {
+    // The order of the first letters d, m and y in the short date format decides the order of the parts.
+    int k = 0;
+    QChar last;
+    for (QChar c : shortDateFormat.toLower()) {
+        if (c == last || k == 3)
+            continue;
+        if (c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) {
+            order[k++] = c == QLatin1Char('d') ? Part::Day : c == QLatin1Char('m') ? Part::Month : Part::Year;
+            last = c;
+        }
+    }
+    if (k != 3) {
+        order[0] = Part::Day;
+        order[1] = Part::Month;
+        order[2] = Part::Year;
+    }
+}
+
+QString RegionalSettings::formatDate(const QDate& value) const {
+    if (!value.isValid())
+        return {};
+    Part order[3];
+    dateOrder(order);
+    QStringList parts;
+    for (Part p : order) {
+        switch (p) {
+        case Part::Day:
+            parts << QStringLiteral("%1").arg(value.day(), 2, 10, QLatin1Char('0'));
+            break;
+        case Part::Month:
+            parts << QStringLiteral("%1").arg(value.month(), 2, 10, QLatin1Char('0'));
+            break;
+        case Part::Year:
+            parts << QStringLiteral("%1").arg(value.year(), 4, 10, QLatin1Char('0'));
+            break;
+        }
+    }
+    return parts.join(dateSeparator);
+}
+
+QString RegionalSettings::formatDateTime(const QDateTime& value) const {
+    if (!value.isValid())
+        return {};
+    QString text = formatDate(value.date());
+    const QTime t = value.time();
+    if (t.msecsSinceStartOfDay() != 0) {
+        text += QLatin1Char(' ');
+        auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+        text += two(t.hour()) + timeSeparator + two(t.minute()) + timeSeparator + two(t.second());
+    }
+    return text;
+}
+
+namespace {
+
+bool toNumbers(const QString& text, QChar separator, QList<int>& out) {
+    const QStringList parts = text.split(separator);
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 4)
+            return false;
+        for (QChar c : part)
+            if (!c.isDigit() || c.unicode() >= 128)
+                return false;
+        out << part.toInt();
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) const {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const int blank = int(trimmed.indexOf(QLatin1Char(' ')));
+    const QString datePart = blank < 0 ? trimmed : trimmed.left(blank);
+    const QString timePart = blank < 0 ? QString() : trimmed.mid(blank + 1).trimmed();
+
+    QList<int> d;
+    if (!toNumbers(datePart, dateSeparator, d) || d.size() != 3)
+        return std::nullopt;
+    Part order[3];
+    dateOrder(order);
+    int day = 0, month = 0, year = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (order[k] == Part::Day)
+            day = d[k];
+        else if (order[k] == Part::Month)
+            month = d[k];
+        else
+            year = d[k];
+    }
+    const QString yearText = datePart.split(dateSeparator)
+                                 .value(order[0] == Part::Year   ? 0
+                                        : order[1] == Part::Year ? 1
+                                                                 : 2);
+    if (yearText.size() <= 2)
+        year += year < 50 ? 2000 : 1900; // two-digit years: the usual fifty-year window
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+
+    QTime time(0, 0);
+    if (!timePart.isEmpty()) {
+        QList<int> t;
+        if (!toNumbers(timePart, timeSeparator, t) || t.size() < 2 || t.size() > 3)
+            return std::nullopt;
+        time = QTime(t[0], t[1], t.size() == 3 ? t[2] : 0);
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+} // namespace platform::db

@@ -1,0 +1,429 @@
+#include "SqliteConnection.h"
+
+#include "DbError.h"
+#include "JulianDay.h"
+
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+// Prepared statements kept per connection; beyond this the cache starts over (screens reuse a few
+// dozen texts; statements built from user filters should not pile up).
+constexpr int kMaxCachedStatements = 256;
+
+QString firstWord(const QString& sql) {
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n && sql[i].isSpace())
+        ++i;
+    const int start = i;
+    while (i < n && sql[i].isLetter())
+        ++i;
+    return sql.mid(start, i - start).toUpper();
+}
+
+bool isBlankTail(const char* tail) {
+    // What is left after the first statement may hold only blanks, semicolons and comments.
+    while (*tail) {
+        if (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';') {
+            ++tail;
+        } else if (tail[0] == '-' && tail[1] == '-') {
+            while (*tail && *tail != '\n')
+                ++tail;
+        } else if (tail[0] == '/' && tail[1] == '*') {
+            const char* end = std::strstr(tail + 2, "*/");
+            if (!end)
+                return true;
+            tail = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class SqliteConnection::Lease {
+public:
+    Lease(Prepared* p, bool owned) : m_p(p), m_owned(owned) {}
+    Lease(Lease&& other) noexcept : m_p(other.m_p), m_owned(other.m_owned) { other.m_p = nullptr; }
+    Lease(const Lease&) = delete;
+    ~Lease() {
+        if (!m_p)
+            return;
+        if (m_p->stmt) {
+            sqlite3_reset(m_p->stmt);
+            sqlite3_clear_bindings(m_p->stmt);
+        }
+        if (m_owned) {
+            sqlite3_finalize(m_p->stmt);
+            delete m_p;
+        } else {
+            m_p->busy = false;
+        }
+    }
+    Prepared& operator*() { return *m_p; }
+    Prepared* operator->() { return m_p; }
+
+private:
+    Prepared* m_p;
+    bool m_owned;
+};
+
+SqliteConnection::SqliteConnection(sqlite3* handle, bool owned) : m_db(handle), m_owned(owned) {
+    loadDialectSchemas();
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (Prepared* p : std::as_const(m_cache)) {
+        sqlite3_finalize(p->stmt);
+        delete p;
+    }
+    m_cache.clear();
+    if (m_owned && m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::loadDialectSchemas() {
+    QStringList schemas;
+    sqlite3_stmt* stmt = nullptr;
+    // A database without the table simply has no schema names to translate.
+    if (sqlite3_prepare_v2(m_db, "SELECT NAME FROM SQL_DIALECT_SCHEMA", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (const auto* text = sqlite3_column_text(stmt, 0))
+                schemas << QString::fromUtf8(reinterpret_cast<const char*>(text));
+        }
+    }
+    sqlite3_finalize(stmt);
+    m_translator.setSchemas(schemas);
+}
+
+void SqliteConnection::fail(const QString& statement) {
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), statement);
+}
+
+SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, const QString& original) {
+    Prepared* cached = m_cache.value(engineSql, nullptr);
+    if (cached && !cached->busy) {
+        cached->busy = true;
+        return Lease(cached, false);
+    }
+    auto* p = new Prepared;
+    const QByteArray utf8 = engineSql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                                      cached ? 0 : SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(p->stmt);
+        delete p;
+        fail(original);
+    }
+    if (tail && !isBlankTail(tail)) {
+        sqlite3_finalize(p->stmt);
+        delete p;
+        throw DatabaseError(QStringLiteral("Mais de uma instrução no mesmo texto; execute uma de cada vez."),
+                            SQLITE_MISUSE, original);
+    }
+    if (p->stmt) {
+        const int n = sqlite3_bind_parameter_count(p->stmt);
+        p->paramNames.resize(n);
+        for (int i = 1; i <= n; ++i) {
+            const char* name = sqlite3_bind_parameter_name(p->stmt, i);
+            p->paramNames[i - 1] = name ? QString::fromUtf8(name + 1).toUpper() : QString::number(i);
+        }
+    }
+    if (cached)
+        return Lease(p, true); // the cached one is in use by an outer statement
+    if (m_cache.size() >= kMaxCachedStatements) {
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if ((*it)->busy) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize((*it)->stmt);
+            delete *it;
+            it = m_cache.erase(it);
+        }
+    }
+    p->busy = true;
+    m_cache.insert(engineSql, p);
+    return Lease(p, false);
+}
+
+void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const QString& original) {
+    for (int i = 0; i < prepared.paramNames.size(); ++i) {
+        const Param* param = params.find(prepared.paramNames[i]);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (!param || param->isNull()) {
+            rc = sqlite3_bind_null(prepared.stmt, index);
+        } else {
+            const QVariant& v = param->value();
+            ParamKind kind = param->kind();
+            if (kind == ParamKind::Unknown) {
+                switch (v.typeId()) {
+                case QMetaType::Double:
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                    kind = ParamKind::Number;
+                    break;
+                case QMetaType::QDateTime:
+                case QMetaType::QDate:
+                    kind = ParamKind::DateTime;
+                    break;
+                case QMetaType::QByteArray:
+                    kind = ParamKind::Bytes;
+                    break;
+                default:
+                    kind = ParamKind::Text;
+                }
+            }
+            switch (kind) {
+            case ParamKind::Number: {
+                const double d = v.toDouble();
+                // Whole numbers go in as integers, so a key stored in a text column reads "5", not "5.0".
+                if (std::fabs(d) < 9007199254740992.0 && d == std::trunc(d))
+                    rc = sqlite3_bind_int64(prepared.stmt, index, sqlite3_int64(d));
+                else
+                    rc = sqlite3_bind_double(prepared.stmt, index, d);
+                break;
+            }
+            case ParamKind::DateTime: {
+                const QDateTime dt =
+                    v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+                rc = dt.isValid() ? sqlite3_bind_double(prepared.stmt, index, toJulianDay(dt))
+                                  : sqlite3_bind_null(prepared.stmt, index);
+                break;
+            }
+            case ParamKind::Bytes: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(prepared.stmt, index, bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                if (text.isEmpty()) {
+                    rc = sqlite3_bind_null(prepared.stmt, index);
+                } else {
+                    const QByteArray utf8 = text.toUtf8();
+                    rc = sqlite3_bind_text64(prepared.stmt, index, utf8.constData(),
+                                             sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                }
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(original);
+    }
+}
+
+int SqliteConnection::runSteps(Prepared& prepared, const QString& original, ResultSet* result) {
+    if (!prepared.stmt)
+        return 0;
+    sqlite3_stmt* stmt = prepared.stmt;
+    const int columns = sqlite3_column_count(stmt);
+    if (result) {
+        result->columns.clear();
+        for (int c = 0; c < columns; ++c) {
+            const char* decl = sqlite3_column_decltype(stmt, c);
+            result->columns.append({QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                                    decl ? QString::fromUtf8(decl) : QString()});
+        }
+    }
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(original);
+        if (!result)
+            continue;
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row[c] = qlonglong(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                row[c] = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row[c] = QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                row[c] = QByteArray(data, sqlite3_column_bytes(stmt, c));
+                break;
+            }
+            default:
+                break; // null
+            }
+        }
+        result->rows.push_back(std::move(row));
+    }
+    return sqlite3_changes(m_db);
+}
+
+void SqliteConnection::trace(const QString& sql, const ParamList& params) {
+    if (!m_trace)
+        return;
+    // A role's password never leaves the statement that carries it.
+    if (firstWord(sql) == QLatin1String("SET")) {
+        const int at = int(sql.indexOf(QLatin1String("IDENTIFIED"), 0, Qt::CaseInsensitive));
+        if (at >= 0) {
+            m_trace(sql.left(at) + QStringLiteral("IDENTIFIED BY ***"), params);
+            return;
+        }
+    }
+    m_trace(sql, params);
+}
+
+int SqliteConnection::execute(const QString& sql, const ParamList& params) {
+    trace(sql, params);
+    const TranslatedStatement& t = m_translator.translate(sql);
+    switch (t.kind) {
+    case TranslatedStatement::Kind::NoOp:
+        return 0;
+    case TranslatedStatement::Kind::Block: {
+        const TranslatedStatement copy = t; // the cache may grow while the block runs
+        return runBlock(copy, params, sql);
+    }
+    case TranslatedStatement::Kind::Plain:
+        break;
+    }
+    const QString engineSql = t.sql;
+    Lease lease = acquire(engineSql, sql);
+    bind(*lease, params, sql);
+    const int changes = runSteps(*lease, sql, nullptr);
+    endedTransaction(engineSql);
+    return changes;
+}
+
+ResultSet SqliteConnection::select(const QString& sql, const ParamList& params) {
+    trace(sql, params);
+    const TranslatedStatement& t = m_translator.translate(sql);
+    ResultSet result;
+    if (t.kind != TranslatedStatement::Kind::Plain) {
+        if (t.kind == TranslatedStatement::Kind::Block) {
+            const TranslatedStatement copy = t;
+            runBlock(copy, params, sql);
+        }
+        return result;
+    }
+    const QString engineSql = t.sql;
+    Lease lease = acquire(engineSql, sql);
+    bind(*lease, params, sql);
+    runSteps(*lease, sql, &result);
+    return result;
+}
+
+void SqliteConnection::endedTransaction(const QString& engineSql) {
+    // A COMMIT or ROLLBACK written by a caller ends the transaction as the layer's own calls do.
+    const QString word = firstWord(engineSql);
+    if (word == QLatin1String("COMMIT") || word == QLatin1String("END")) {
+        if (onCommitted)
+            onCommitted();
+    } else if (word == QLatin1String("ROLLBACK") &&
+               !engineSql.contains(QLatin1String(" TO "), Qt::CaseInsensitive)) {
+        if (onRolledBack)
+            onRolledBack();
+    }
+}
+
+void SqliteConnection::control(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        throw DatabaseError(text, sqlite3_extended_errcode(m_db), QString::fromUtf8(sql));
+    }
+}
+
+int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList& params,
+                               const QString& original) {
+    // The block's own work lives in a savepoint: an error undoes it and leaves the caller's transaction
+    // as it was, as the ERP's server does with an anonymous block.
+    const QByteArray name = "epta_block_" + QByteArray::number(++m_blockDepth);
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_blockDepth};
+    const QByteArray open = "SAVEPOINT " + name;
+    const QByteArray release = "RELEASE " + name;
+    const QByteArray undo = "ROLLBACK TO " + name;
+    control(open.constData());
+    int changes = 0;
+    try {
+        for (const BlockStep& step : block.steps) {
+            switch (step.kind) {
+            case BlockStep::Kind::Statement: {
+                Lease lease = acquire(step.sql, original);
+                bind(*lease, params, original);
+                changes += runSteps(*lease, original, nullptr);
+                break;
+            }
+            case BlockStep::Kind::Commit:
+                control(release.constData());
+                if (inTransaction())
+                    control("COMMIT");
+                if (onCommitted)
+                    onCommitted();
+                control(open.constData());
+                break;
+            case BlockStep::Kind::Rollback:
+                control(undo.constData());
+                control(release.constData());
+                if (inTransaction())
+                    control("ROLLBACK");
+                if (onRolledBack)
+                    onRolledBack();
+                control(open.constData());
+                break;
+            }
+        }
+        control(release.constData());
+    } catch (...) {
+        // Undo the block's work; the error that stopped it is the one the caller must see.
+        sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    return changes;
+}
+
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteConnection::begin() {
+    trace(QStringLiteral("BEGIN IMMEDIATE"), {});
+    control("BEGIN IMMEDIATE");
+}
+
+void SqliteConnection::commit() {
+    trace(QStringLiteral("COMMIT"), {});
+    control("COMMIT");
+    if (onCommitted)
+        onCommitted();
+}
+
+void SqliteConnection::rollback() {
+    trace(QStringLiteral("ROLLBACK"), {});
+    if (inTransaction())
+        control("ROLLBACK");
+    if (onRolledBack)
+        onRolledBack();
+}
+
+} // namespace platform::db
