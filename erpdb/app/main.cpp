@@ -1,0 +1,132 @@
+// erpdb: creates, shows and feeds the embedded ERP database.
+//
+//   erpdb create FILE [--data demo|empty]
+//   erpdb show FILE
+//   erpdb generate FILE --lines N [--company C] [--seed S]
+
+#include "erpdb/ErpDb.h"
+#include "erpdb/SupplyFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage() {
+    err() << "Uso:\n"
+             "  erpdb create ARQUIVO [--data demo|empty]   cria o banco de dados (demo por padrão)\n"
+             "  erpdb show ARQUIVO                          mostra o que o banco de dados contém\n"
+             "  erpdb generate ARQUIVO --lines N [--company C] [--seed S]\n"
+             "                                              gera um arquivo de abastecimentos EPTA válido\n"
+             "                                              para os dados de demonstração\n";
+    err().flush();
+    return 2;
+}
+
+// Options after the file: "--name value" pairs.
+bool readOptions(const QStringList& args, qsizetype from, QMap<QString, QString>& options) {
+    for (qsizetype i = from; i < args.size(); i += 2) {
+        if (!args[i].startsWith(QLatin1String("--")) || i + 1 >= args.size())
+            return false;
+        options.insert(args[i].mid(2), args[i + 1]);
+    }
+    return true;
+}
+
+int create(const QString& file, const QMap<QString, QString>& options) {
+    const QString data = options.value(QStringLiteral("data"), QStringLiteral("demo"));
+    if (data != QLatin1String("demo") && data != QLatin1String("empty")) {
+        err() << "Conjunto de dados desconhecido: " << data << " (use demo ou empty).\n";
+        return 2;
+    }
+    erpdb::createDatabase(file, data == QLatin1String("demo") ? erpdb::DataSet::Demo : erpdb::DataSet::Empty);
+    out() << "Banco de dados criado: " << QFileInfo(file).absoluteFilePath() << " (dados: " << data << ")\n";
+    if (data == QLatin1String("demo"))
+        out() << "Arquivos de exemplo EPTA em: "
+              << QFileInfo(file).absoluteDir().filePath(QStringLiteral("epta")) << "\n";
+    return 0;
+}
+
+int show(const QString& file) {
+    erpdb::Connection connection = erpdb::openDatabase(file);
+    out() << "Banco de dados: " << QFileInfo(file).absoluteFilePath() << "\n\n";
+    out() << erpdb::describeDatabase(connection.handle());
+    return 0;
+}
+
+int generate(const QString& file, const QMap<QString, QString>& options) {
+    bool ok = false;
+    const int lines = options.value(QStringLiteral("lines")).toInt(&ok);
+    if (!ok || lines < 0) {
+        err() << "Informe o número de linhas com --lines N (N >= 0).\n";
+        return 2;
+    }
+    const int company = options.value(QStringLiteral("company"), QStringLiteral("1")).toInt(&ok);
+    if (!ok || company < 0 || company > 999) {
+        err() << "Código de empresa inválido: " << options.value(QStringLiteral("company")) << "\n";
+        return 2;
+    }
+    const uint seed = options.value(QStringLiteral("seed"), QStringLiteral("1")).toUInt(&ok);
+    if (!ok) {
+        err() << "Semente inválida: " << options.value(QStringLiteral("seed")) << "\n";
+        return 2;
+    }
+    QFile output(file);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        err() << "Não foi possível gravar o arquivo " << file << ": " << output.errorString() << "\n";
+        return 1;
+    }
+    const QByteArray content = erpdb::generateSupplyFile(lines, company, seed);
+    if (output.write(content) != content.size()) {
+        err() << "Falha ao gravar o arquivo " << file << ": " << output.errorString() << "\n";
+        return 1;
+    }
+    out() << "Arquivo gerado: " << file << " (" << lines << " linha(s), empresa " << company << ")\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return usage();
+    const QString command = args[1];
+    const QString file = args[2];
+    QMap<QString, QString> options;
+    if (!readOptions(args, 3, options))
+        return usage();
+    int result = 2;
+    try {
+        if (command == QLatin1String("create"))
+            result = create(file, options);
+        else if (command == QLatin1String("show") && options.isEmpty())
+            result = show(file);
+        else if (command == QLatin1String("generate"))
+            result = generate(file, options);
+        else
+            result = usage();
+    } catch (const erpdb::Error& error) {
+        out().flush();
+        err() << "Erro: " << error.message() << "\n";
+        result = 1;
+    }
+    out().flush();
+    err().flush();
+    return result;
+}

@@ -1,0 +1,127 @@
+#include "ConnectionState.h"
+
+#include "Sqlite.h"
+
+#include <QDateTime>
+
+namespace erpdb::detail {
+
+ConnectionState::~ConnectionState() {
+    if (m_sidecar)
+        sqlite3_close_v2(m_sidecar);
+}
+
+double ConnectionState::sysdate() const {
+    return toJulianDay(QDateTime::currentDateTime()) + clockOffsetDays;
+}
+
+ConnectionState::Definition ConnectionState::definition(const QString& name) const {
+    Statement query(m_db, QStringLiteral("SELECT START_WITH, INCREMENT_BY, KEY_TABLE, KEY_COLUMN "
+                                         "FROM main.ERPDB_SEQUENCE WHERE NAME = ?1"));
+    query.bind(1, name);
+    if (!query.step())
+        throw Error(QStringLiteral("Sequência %1 não existe.").arg(name));
+    Definition result;
+    result.start = query.integer(0);
+    result.increment = query.integer(1);
+    result.keyTable = query.text(2);
+    result.keyColumn = query.text(3);
+    return result;
+}
+
+// The counters must survive a rollback of the connection's transaction, so they live in another file, written
+// through a connection of our own in autocommit transactions. A database without a file (in memory or
+// temporary) gets an in-memory sidecar, which lives exactly as long as the connection.
+sqlite3* ConnectionState::sidecar() {
+    if (m_sidecar)
+        return m_sidecar;
+    const char* mainFile = sqlite3_db_filename(m_db, "main");
+    const bool inMemory = !mainFile || !*mainFile;
+    const QByteArray path = inMemory ? QByteArray(":memory:") : QByteArray(mainFile) + "-seq";
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString engine =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
+        sqlite3_close_v2(handle);
+        throw Error(QStringLiteral("Não foi possível abrir o arquivo de sequências %1: %2")
+                        .arg(QString::fromUtf8(path), engine),
+                    engine);
+    }
+    try {
+        sqlite3_busy_timeout(handle, 5000);
+        if (!inMemory)
+            exec(handle, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        exec(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS SEQUENCE_VALUE ("
+                                    "NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)"));
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
+    m_sidecar = handle;
+    return m_sidecar;
+}
+
+// A counter missing from the sidecar (a new file, or one that was lost) starts at the sequence's first value,
+// or past the highest key of the table the sequence feeds, so no key already in use is handed out again.
+void ConnectionState::initialiseCounter(const QString& name, const Definition& definition) {
+    sqlite3* side = sidecar();
+    {
+        Statement exists(side, QStringLiteral("SELECT 1 FROM SEQUENCE_VALUE WHERE NAME = ?1"));
+        exists.bind(1, name);
+        if (exists.step()) {
+            m_initialisedCounters.insert(name);
+            return;
+        }
+    }
+    std::int64_t first = definition.start;
+    if (!definition.keyTable.isEmpty() && !definition.keyColumn.isEmpty() && definition.increment > 0) {
+        QString column = definition.keyColumn;
+        QString table = definition.keyTable;
+        column.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        table.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        Statement highest(m_db, QStringLiteral("SELECT max(\"%1\") FROM main.\"%2\"").arg(column, table));
+        if (highest.step() && !highest.isNull(0) && highest.integer(0) >= first)
+            first = highest.integer(0) + definition.increment;
+    }
+    Statement insert(side, QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
+                                          "ON CONFLICT (NAME) DO NOTHING"));
+    insert.bind(1, name).bind(2, first - definition.increment);
+    insert.run();
+    m_initialisedCounters.insert(name);
+}
+
+std::int64_t ConnectionState::nextval(const QString& rawName) {
+    const QString name = rawName.trimmed().toUpper();
+    const Definition def = definition(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_initialisedCounters.contains(name))
+            initialiseCounter(name, def);
+        // One statement in its own autocommit transaction: atomic against every other connection.
+        Statement draw(sidecar(), QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = LAST_VALUE + ?1 "
+                                                 "WHERE NAME = ?2 RETURNING LAST_VALUE"));
+        draw.bind(1, def.increment).bind(2, name);
+        if (draw.step()) {
+            const std::int64_t value = draw.integer(0);
+            draw.run();
+            m_currentValues[name] = value;
+            return value;
+        }
+        // The counter vanished (the sidecar was replaced while we had it open): set it up again.
+        m_initialisedCounters.erase(name);
+    }
+    throw Error(QStringLiteral("Não foi possível obter o próximo valor da sequência %1.").arg(name));
+}
+
+std::int64_t ConnectionState::currval(const QString& rawName) const {
+    const QString name = rawName.trimmed().toUpper();
+    const auto found = m_currentValues.find(name);
+    if (found != m_currentValues.end())
+        return found->second;
+    definition(name); // names an unknown sequence
+    throw Error(QStringLiteral("A sequência %1 ainda não foi usada nesta sessão: CURRVAL só existe depois de "
+                               "NEXTVAL.")
+                    .arg(name));
+}
+
+} // namespace erpdb::detail
