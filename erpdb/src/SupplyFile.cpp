@@ -124,7 +124,7 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
             km = 100000;
         r.odometer = km;
         r.hourMeter = 0;
-        r.customId = QString::fromLatin1(kind.customId);
+        r.customId = QString::fromUtf8(kind.customId);
         r.company = company;
         r.branch = company;
         r.station = 1;
