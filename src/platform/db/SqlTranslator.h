@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace platform::db {
 
@@ -19,7 +20,8 @@ public:
     void setSchemas(const QStringList& schemaNames);
     QStringList schemas() const;
 
-    // The translation of `oracleSql`; computed once per distinct text and cached.
+    // The translation of `oracleSql`; computed once per distinct text and cached. The reference stays
+    // valid until the cache is cleared (setSchemas, clearCache), whatever is translated in between.
     const TranslatedStatement& translate(const QString& oracleSql);
 
     // Without the cache (tests, diagnostics).
@@ -29,7 +31,8 @@ public:
 
 private:
     QSet<QString> m_schemas; // upper case
-    QHash<QString, TranslatedStatement> m_cache;
+    // Held by pointer so that a returned reference survives the hash growing.
+    QHash<QString, std::shared_ptr<const TranslatedStatement>> m_cache;
 };
 
 } // namespace platform::db

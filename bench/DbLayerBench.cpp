@@ -1,0 +1,139 @@
+// Posts and applies rows one at a time through Query + UpdateSql, each committed on its own, and runs the
+// same statements through raw prepared SQLite statements (the floor). Prints rows per second and the
+// ratio between the two.
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace platform::db;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* kSchema = "CREATE TABLE \"APP.ITEM\"(ID NUMBER PRIMARY KEY, ID_PAI NUMBER, PLACA VARCHAR2(7),"
+                      " PRODUTO VARCHAR2(3), DATA DATE, QUANTIDADE NUMBER, VALOR NUMBER, MENSAGEM CLOB)";
+const char* kInsert =
+    "INSERT INTO \"APP.ITEM\" (ID, ID_PAI, PLACA, PRODUTO, DATA, QUANTIDADE, VALOR, MENSAGEM)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+
+sqlite3* openFile(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE SQL_DIALECT_SCHEMA(NAME TEXT PRIMARY KEY); INSERT INTO SQL_DIALECT_SCHEMA "
+                 "VALUES('APP');"
+                 "CREATE TABLE DUAL(DUMMY VARCHAR2(1)); INSERT INTO DUAL VALUES('X');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    return db;
+}
+
+double runFloor(const QString& path, int rows) {
+    sqlite3* db = openFile(path);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kInsert, -1, &stmt, nullptr);
+    const QDateTime when(QDate(2024, 1, 5), QTime(10, 30));
+    const auto start = Clock::now();
+    for (int i = 1; i <= rows; ++i) {
+        sqlite3_bind_int64(stmt, 1, i);
+        sqlite3_bind_int64(stmt, 2, 1);
+        sqlite3_bind_text(stmt, 3, "ABC1D23", -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, "001", -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(stmt, 5, double(when.date().toJulianDay()) - 0.5 + 10.5 / 24);
+        sqlite3_bind_double(stmt, 6, 45.5);
+        sqlite3_bind_double(stmt, 7, 271.23);
+        sqlite3_bind_null(stmt, 8);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(stmt);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return seconds;
+}
+
+double runLayer(const QString& path, int rows) {
+    sqlite3* host = openFile(path);
+    double seconds = 0;
+    {
+        Database db(QStringLiteral("Data_Base"));
+        db.attach({QStringLiteral("sqlite3"), host});
+        Query q;
+        UpdateSql upd;
+        upd.insertSql().add(QStringLiteral(
+            "INSERT INTO APP.ITEM (ID, ID_PAI, PLACA, PRODUTO, DATA, QUANTIDADE, VALOR, MENSAGEM)"));
+        upd.insertSql().add(
+            QStringLiteral("VALUES (:ID, :ID_PAI, :PLACA, :PRODUTO, :DATA, :QUANTIDADE, :VALOR, :MENSAGEM)"));
+        upd.modifySql().add(QStringLiteral("UPDATE APP.ITEM SET MENSAGEM = :MENSAGEM WHERE ID = :OLD_ID"));
+        upd.deleteSql().add(QStringLiteral("DELETE APP.ITEM WHERE ID = :OLD_ID"));
+        q.setUpdateObject(&upd);
+        q.setCachedUpdates(true);
+        q.sql().add(QStringLiteral("SELECT * FROM APP.ITEM WHERE ID_PAI = :ID_PAI"));
+        q.paramByName(QStringLiteral("ID_PAI")).setAsFloat(1);
+        q.afterPost = [](Query& self) {
+            self.applyUpdates();
+            self.commitUpdates();
+        };
+        q.open();
+        Field& id = q.fieldByName(QStringLiteral("ID"));
+        Field& pai = q.fieldByName(QStringLiteral("ID_PAI"));
+        Field& placa = q.fieldByName(QStringLiteral("PLACA"));
+        Field& produto = q.fieldByName(QStringLiteral("PRODUTO"));
+        Field& data = q.fieldByName(QStringLiteral("DATA"));
+        Field& quantidade = q.fieldByName(QStringLiteral("QUANTIDADE"));
+        Field& valor = q.fieldByName(QStringLiteral("VALOR"));
+        const QDateTime when(QDate(2024, 1, 5), QTime(10, 30));
+        const auto start = Clock::now();
+        for (int i = 1; i <= rows; ++i) {
+            q.append();
+            id.setAsInteger(i);
+            pai.setAsInteger(1);
+            placa.setAsString(QStringLiteral("ABC1D23"));
+            produto.setAsString(QStringLiteral("001"));
+            data.setAsDateTime(when);
+            quantidade.setAsFloat(45.5);
+            valor.setAsFloat(271.23);
+            q.post();
+        }
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    sqlite3_close(host);
+    return seconds;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int rounds = 3;
+    std::vector<double> floor, layer;
+    for (int r = 0; r < rounds; ++r) {
+        QTemporaryDir dir;
+        floor.push_back(runFloor(dir.filePath(QStringLiteral("floor.db")), rows));
+        layer.push_back(runLayer(dir.filePath(QStringLiteral("layer.db")), rows));
+    }
+    const double f = median(floor), l = median(layer);
+    std::printf("rows per round:          %d (each committed on its own, WAL, synchronous=NORMAL)\n", rows);
+    std::printf("raw prepared statements: %.3f s  %.0f rows/s\n", f, rows / f);
+    std::printf("Query + UpdateSql:       %.3f s  %.0f rows/s\n", l, rows / l);
+    std::printf("ratio layer / floor:     %.2f\n", l / f);
+    return 0;
+}
