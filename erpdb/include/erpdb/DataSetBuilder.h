@@ -17,39 +17,39 @@
 namespace erpdb {
 
 struct PlateParameter {
-    QString plate; // as the parameter screen stores it, e.g. "ABC 1234"
+    QString plate = {}; // as the parameter screen stores it, e.g. "ABC 1234"
     std::int64_t material = 0;
     std::int64_t account = 0;
-    std::optional<std::int64_t> costObject;
-    std::optional<std::int64_t> vehicle;
-    QString targetPlate;
-    std::optional<std::int64_t> targetVehicle;
+    std::optional<std::int64_t> costObject = {};
+    std::optional<std::int64_t> vehicle = {};
+    QString targetPlate = {};
+    std::optional<std::int64_t> targetVehicle = {};
 };
 
 struct ImportHeader {
     int company = 1;
     QString situacao = QStringLiteral("P");
-    QString fileName;
-    QString extension;
+    QString fileName = {};
+    QString extension = {};
     QString user = QStringLiteral("VELDA");
     QDateTime created = QDateTime::currentDateTime();
 };
 
 // One supply line as stored in VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM (only the columns tests usually need).
 struct ImportLine {
-    QString plate;
-    QString product;
+    QString plate = {};
+    QString product = {};
     std::optional<int> company = 1;
-    std::optional<std::int64_t> attendant;
+    std::optional<std::int64_t> attendant = {};
     std::optional<double> quantity = 10;
     std::optional<double> unitPrice = 5.5;
     std::optional<double> total = 55;
     QDateTime supplied = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
-    QString driverCpf;
-    std::optional<std::int64_t> receipt;
-    QString message; // MENSAGEM_ERRO; empty stores null
-    std::optional<int> requisitionYear;
-    std::optional<std::int64_t> requisitionNumber;
+    QString driverCpf = {};
+    std::optional<std::int64_t> receipt = {};
+    QString message = {}; // MENSAGEM_ERRO; empty stores null
+    std::optional<int> requisitionYear = {};
+    std::optional<std::int64_t> requisitionNumber = {};
 };
 
 class DataSetBuilder {

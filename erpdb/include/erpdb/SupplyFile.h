@@ -14,22 +14,22 @@ namespace erpdb {
 
 struct SupplyRecord {
     int sequence = 1;           // positions 1-4, not read by the integration
-    QString plate;              // 5-11
+    QString plate = {};         // 5-11
     double odometer = 0;        // 12-21
     double hourMeter = 0;       // 22-31
-    QString customId;           // 32-51
+    QString customId = {};      // 32-51
     int company = 1;            // 52-54
     int branch = 1;             // 55-57
     int station = 1;            // 58-62
     int tank = 1;               // 63-67
     int pump = 1;               // 68-72
     int nozzle = 1;             // 73-77
-    QString product;            // 78-80
-    QDateTime moment;           // 81-90 date, 91-98 time
+    QString product = {};       // 78-80
+    QDateTime moment = {};      // 81-90 date, 91-98 time
     std::int64_t attendant = 0; // 99-117
     double quantity = 0;        // 118-128
-    QString attendantCpf;       // 129-142
-    QString driverCpf;          // 143-156, zero-filled to 14 digits
+    QString attendantCpf = {};  // 129-142
+    QString driverCpf = {};     // 143-156, zero-filled to 14 digits
     double unitPrice = 0;       // 157-162
     double total = 0;           // 163-172
     std::int64_t receipt = 0;   // 173-182
