@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -7,6 +7,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
