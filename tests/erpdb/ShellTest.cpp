@@ -13,8 +13,23 @@ struct Outcome {
     QString err;
 };
 
-Outcome run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+Outcome run(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+            bool uninstrumented = false) {
     QProcess process;
+#ifdef ERPDB_ASAN_RUNTIME
+    if (uninstrumented) {
+        // The shell is not built with the sanitizers; the extension is: its runtime must come first, and
+        // leaks of the shell itself are not ours to report.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // libstdc++ too, or the runtime finds no C++ throw to intercept in a C program.
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           QStringLiteral(ERPDB_ASAN_RUNTIME " libstdc++.so.6"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(environment);
+    }
+#else
+    (void)uninstrumented;
+#endif
     process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return {-1, {}, QStringLiteral("não iniciou: ") + program};
@@ -43,7 +58,7 @@ Outcome shell(const QString& database, const QByteArray& script, bool withExtens
     if (withExtension)
         arguments << QStringLiteral("-cmd") << QStringLiteral(".load %1").arg(extension());
     arguments << database;
-    return run(QStringLiteral("sqlite3"), arguments, script);
+    return run(QStringLiteral("sqlite3"), arguments, script, true);
 }
 
 class ShellTest : public ::testing::Test {
