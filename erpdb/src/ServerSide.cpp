@@ -221,7 +221,7 @@ void likeFn(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (argc > 2) {
         const QList<uint> escapeText = valueText(argv[2]).toUcs4();
         if (escapeText.size() != 1)
-            throw Error(QStringLiteral("ESCAPE expression must be a single character"));
+            throw Error(QStringLiteral("A expressão ESCAPE do LIKE deve ser um único caractere."));
         escape = escapeText.front();
     }
     sqlite3_result_int(context, likeMatches(valueText(argv[0]), valueText(argv[1]), escape) ? 1 : 0);

@@ -119,7 +119,8 @@ TEST_F(ServerSideTest, AnUnknownNameIsAnErrorNotAResult) {
         errorOf(first.handle(), QStringLiteral("SELECT \"VELDA.PKG_VELDA.NAO_EXISTE\"()")).isEmpty());
     EXPECT_TRUE(
         errorOf(first.handle(), QStringLiteral("SELECT decode(1, 2)")).contains(QStringLiteral("DECODE")));
-    EXPECT_FALSE(errorOf(first.handle(), QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy'")).isEmpty());
+    EXPECT_TRUE(errorOf(first.handle(), QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy'"))
+                    .contains(QStringLiteral("único caractere")));
 }
 
 TEST_F(ServerSideTest, PackageStateBelongsToEachConnection) {
