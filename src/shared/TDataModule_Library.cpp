@@ -1,0 +1,85 @@
+#include "TDataModule_Library.h"
+
+#include "GeneralError.h"
+#include "RolePassword.h"
+#include "platform/db/Query.h"
+#include "platform/db/RegionalSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace shared {
+
+namespace {
+
+const QString kDataBase = QStringLiteral("Data_Base");
+const QString kSetEmpresa = QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;");
+
+} // namespace
+
+TDataModule_Library::TDataModule_Library(QObject* parent)
+    : TDataModule_Library(QCoreApplication::applicationDirPath(), parent) {}
+
+TDataModule_Library::TDataModule_Library(const QString& localizerFolder, QObject* parent)
+    : QObject(parent), Database1(kDataBase), m_localizerFolder(localizerFolder) {
+    setObjectName(QStringLiteral("DataModule_Library"));
+    siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    siLangDispatcher_Main.setLanguages(
+        {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")});
+    siLangDispatcher_Main.setActiveLanguage(1);
+    Database1.setDriverName(QStringLiteral("ORACLE"));
+    Database1.afterConnect = [this](platform::db::Database& database) { Database1AfterConnect(&database); };
+    DataModuleCreate(this);
+}
+
+TDataModule_Library::~TDataModule_Library() {
+    // The grids must not ask a localizer that is gone.
+    if (platform::i18n::LocalizerFile::installed() == &cxLocalizer)
+        platform::i18n::LocalizerFile::install(nullptr);
+    // Database1's own destructor closes its datasets and only detaches a host's handle.
+}
+
+void TDataModule_Library::DataModuleCreate(QObject*) {
+    const QString path = QDir(m_localizerFolder).filePath(QString::fromLatin1(kLocalizerFileName));
+    // Without the file the grids keep their built-in texts; that is a normal installation.
+    if (!QFileInfo::exists(path))
+        return;
+    if (!cxLocalizer.load(path))
+        throw GeneralError(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\".").arg(path));
+    // The file's second language section is the one the deployment ships for the library's users.
+    cxLocalizer.selectLanguage(1);
+    cxLocalizer.setActive(true);
+    platform::i18n::LocalizerFile::install(&cxLocalizer);
+}
+
+void TDataModule_Library::Database1AfterConnect(platform::db::Database*) {
+    // Read before any statement runs: without the role the other statements would fail less clearly.
+    const QString password = RolePassword::load();
+
+    const QString companyText = Database1.paramValue(QStringLiteral("DEFAULT COMPANY"));
+    const auto company = platform::db::RegionalSettings::current().parseNumber(companyText);
+
+    platform::db::Query query(kDataBase);
+    query.sql().add(QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + password);
+    query.execSql();
+
+    query.sql().clear();
+    query.sql().add(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));
+    query.execSql();
+
+    query.sql().clear();
+    query.sql().add(kSetEmpresa);
+    // A missing or unreadable entry falls back to the first company.
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(company.value_or(1.0));
+    query.execSql();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+    platform::db::Query query(kDataBase);
+    query.sql().add(kSetEmpresa);
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    query.execSql();
+}
+
+} // namespace shared
