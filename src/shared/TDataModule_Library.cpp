@@ -2,6 +2,7 @@
 
 #include "GeneralError.h"
 #include "RolePassword.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RegionalSettings.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const QString kDataBase = QStringLiteral("Data_Base");
 const QString kSetEmpresa = QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;");
+const QString kMaskedRoleStatement = QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ***");
 
 } // namespace
 
@@ -53,16 +55,22 @@ void TDataModule_Library::DataModuleCreate(QObject*) {
     platform::i18n::LocalizerFile::install(&cxLocalizer);
 }
 
-void TDataModule_Library::Database1AfterConnect(platform::db::Database*) {
+void TDataModule_Library::Database1AfterConnect(platform::db::Database* Sender) {
+    const platform::db::Database& database = Sender ? *Sender : Database1;
     // Read before any statement runs: without the role the other statements would fail less clearly.
     const QString password = RolePassword::load();
 
-    const QString companyText = Database1.paramValue(QStringLiteral("DEFAULT COMPANY"));
+    const QString companyText = database.paramValue(QStringLiteral("DEFAULT COMPANY"));
     const auto company = platform::db::RegionalSettings::current().parseNumber(companyText);
 
     platform::db::Query query(kDataBase);
     query.sql().add(QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + password);
-    query.execSql();
+    try {
+        query.execSql();
+    } catch (const platform::db::DatabaseError& error) {
+        // The error dialog offers the statement as technical detail; the password must not go with it.
+        throw platform::db::DatabaseError(error.message(), error.engineCode(), kMaskedRoleStatement);
+    }
 
     query.sql().clear();
     query.sql().add(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));

@@ -244,6 +244,27 @@ TEST_F(DataModuleConnection, AFailingStatementStopsTheRest) {
     EXPECT_FALSE(module->Database1.isConnected());
 }
 
+TEST_F(DataModuleConnection, AFailingRoleStatementDoesNotCarryThePasswordAway) {
+    // A driver that reports the statement it ran, as a server's client library does.
+    module->Database1.setTraceHandler([this](const QString& sql, const platform::db::ParamList& params) {
+        log.handler()(sql, params);
+        if (sql.startsWith(QLatin1String("SET ROLE")))
+            throw platform::db::DatabaseError(
+                QStringLiteral("ORA-01979: missing or invalid password for role"), 1979,
+                QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + QString::fromLatin1(kPassword));
+    });
+    try {
+        openWith({});
+        FAIL() << "no error";
+    } catch (const platform::db::DatabaseError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("ORA-01979: missing or invalid password for role"));
+        EXPECT_EQ(error.engineCode(), 1979);
+        EXPECT_EQ(error.statement(), kRoleStatement);
+    }
+    EXPECT_EQ(log.sqls(), QStringList{kRoleStatement}) << "nothing runs after the failure";
+    EXPECT_FALSE(module->Database1.isConnected());
+}
+
 TEST_F(DataModuleConnection, SetEmpresaMakesTheCompanyCurrentOnTheConnection) {
     module->Database1.attach({QStringLiteral("sqlite3"), data->handle()});
     module->SetEmpresa(3);
