@@ -1,0 +1,54 @@
+#include "HostOptions.h"
+
+std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
+    HostOptions options;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        auto value = [&](QString* out) {
+            if (i + 1 >= arguments.size()) {
+                *error = QStringLiteral("Falta o valor da opção %1.").arg(a);
+                return false;
+            }
+            *out = arguments[++i];
+            return true;
+        };
+        QString text;
+        if (a == QLatin1String("--db")) {
+            if (!value(&options.database))
+                return std::nullopt;
+        } else if (a == QLatin1String("--company")) {
+            if (!value(&text))
+                return std::nullopt;
+            bool ok = false;
+            options.company = text.toInt(&ok);
+            if (!ok) {
+                *error = QStringLiteral("Empresa inválida: %1").arg(text);
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--user")) {
+            if (!value(&options.user))
+                return std::nullopt;
+        } else if (a == QLatin1String("--language")) {
+            if (!value(&options.language))
+                return std::nullopt;
+        } else if (a == QLatin1String("--plugin")) {
+            if (!value(&options.plugin))
+                return std::nullopt;
+        } else if (a == QLatin1String("--modeless")) {
+            options.modeless = true;
+        } else if (a == QLatin1String("--headless")) {
+            options.headless = true;
+        } else {
+            *error = QStringLiteral("Opção desconhecida: %1").arg(a);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+QString HostOptions::usage() {
+    return QStringLiteral(
+        "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
+        "               [--plugin libepta.so]\n"
+        "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra");
+}

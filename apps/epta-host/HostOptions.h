@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The command line of epta-host.
+struct HostOptions {
+    QString database = QStringLiteral("var/demo.db");
+    int company = 1;
+    QString user = QStringLiteral("VELDA");
+    QString language = QStringLiteral("1");
+    bool modeless = false;
+    bool headless = false;
+    QString plugin; // empty: libepta.so beside the program
+
+    // Parses the arguments after the program name; an error text when they are not understood.
+    static std::optional<HostOptions> parse(const QStringList& arguments, QString* error);
+    static QString usage();
+};

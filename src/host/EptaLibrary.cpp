@@ -1,0 +1,128 @@
+#include "EptaLibrary.h"
+
+#include "epta/EptaObjects.h"
+#include "epta/TF_IntegracaoEPTA.h"
+#include "framework/FrameworkObjects.h"
+#include "framework/TF_PesquisaGlobal.h"
+#include "framework/TF_PesquisaGlobal2.h"
+#include "framework/TF_PesquisaGlobal5.h"
+#include "platform/db/JulianDay.h"
+#include "platform/db/RegionalSettings.h"
+#include "platform/i18n/LocalizerFile.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "shared/LibraryObjects.h"
+#include "shared/SharedRoutines.h"
+#include "shared/TDataModule_Library.h"
+#include "shared/TF_Erro.h"
+
+namespace host {
+
+using platform::widgets::Application;
+
+namespace {
+
+// Clears the reference before the object goes, so nothing reaches a half-destroyed object.
+template <class T> void destroy(T*& reference) {
+    T* object = reference;
+    reference = nullptr;
+    delete object;
+}
+
+} // namespace
+
+EptaLibrary& EptaLibrary::instance() {
+    static EptaLibrary library;
+    return library;
+}
+
+void EptaLibrary::startUp() {
+    if (m_started)
+        return;
+    Application::instance().ensureQtApplication();
+    // The grids of this library need no deferred initialisation before the first form is created.
+    framework::F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
+    framework::F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
+    framework::F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
+    shared::F_Erro = new shared::TF_Erro();
+    shared::DataModule_Library = new shared::TDataModule_Library();
+    platform::db::RegionalSettings::current().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    m_started = true;
+}
+
+void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
+    startUp();
+    Application& app = Application::instance();
+    app.mainWindow();
+    app.setExceptionHandler([](QObject* sender, const std::exception& error) {
+        if (shared::F_Erro)
+            shared::F_Erro->Translate(sender, error);
+        else
+            Application::showDefaultError(QString::fromUtf8(error.what()));
+    });
+    platform::db::Database& db = shared::DataModule_Library->Database1;
+    db.closeDataSets();
+    db.close(); // a handle attached by an earlier call is only detached
+    db.attach(hDBIDb);
+    const QString lines = shared::LeParametrosBDE();
+    db.detach();
+    db.setParams(lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    db.attach(hDBIDb);
+    bool ok = false;
+    int language = db.paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        language = 1;
+    shared::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+}
+
+void EptaLibrary::Ex_F_IntegracaoEPTA(bool Modal) {
+    startUp();
+    auto* screen = new epta::TF_IntegracaoEPTA();
+    epta::F_IntegracaoEPTA = screen;
+    m_screens.append(screen);
+    ExibeFormulario(screen, Modal);
+}
+
+void EptaLibrary::ExibeFormulario(QDialog* form, bool Modal) {
+    struct DestroyModal {
+        QDialog* form;
+        bool modal;
+        ~DestroyModal() {
+            if (modal)
+                delete form;
+        }
+    } destroyModal{form, Modal};
+    // Both modes read the server's clock: a broken connection stops either one here.
+    const double server = platform::db::toJulianDay(shared::GetDataServidor());
+    const double local = platform::db::toJulianDay(QDateTime::currentDateTime());
+    if (!Modal) {
+        form->show();
+        return;
+    }
+    if (server - 0.125 > local || server + 0.125 < local) {
+        platform::widgets::MessageBoxes::warning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    form->exec();
+}
+
+void EptaLibrary::LibExit() {
+    // Screens the host left open go first: nothing of the library may outlive it.
+    for (const QPointer<epta::TF_IntegracaoEPTA>& screen : std::as_const(m_screens))
+        delete screen.data();
+    m_screens.clear();
+    destroy(framework::F_PesquisaGlobal5);
+    destroy(framework::F_PesquisaGlobal2);
+    destroy(framework::F_PesquisaGlobal);
+    destroy(shared::F_Erro);
+    destroy(shared::DataModule_Library); // detaches the host's handle without closing it
+    platform::i18n::LocalizerFile::install(nullptr);
+    Application& app = Application::instance();
+    app.clearExceptionHandler();
+    app.releaseMainWindow();
+    app.releaseQtApplication();
+    m_started = false;
+}
+
+} // namespace host

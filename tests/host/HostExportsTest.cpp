@@ -1,0 +1,245 @@
+#include "PluginLibrary.h"
+#include "erpdb/DataSetBuilder.h"
+#include "erpdb/ErpDb.h"
+#include "support/ModalDriver.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+using testsupport::ModalDriver;
+
+namespace {
+
+constexpr double kHour = 1.0 / 24.0;
+
+class HostExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
+        data->company(1, QStringLiteral("Transportes São João Ltda"));
+        data->connection().setCompany(1);
+        plugin = std::make_unique<PluginLibrary>(QStringLiteral(EPTA_PLUGIN_PATH));
+    }
+
+    void TearDown() override {
+        if (plugin)
+            plugin->LibExit();
+        plugin.reset();
+        data.reset();
+    }
+
+    void writeParameters(const QList<QPair<QString, QString>>& rows) {
+        int position = 0;
+        for (const auto& [name, value] : rows)
+            data->connection().exec(
+                QStringLiteral("INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) "
+                               "VALUES ('%1', '%2', %3)")
+                    .arg(name, value)
+                    .arg(++position));
+    }
+
+    void dbSync() {
+        const EptaDbHandle handle{"sqlite3", data->handle()};
+        plugin->DBSync(nullptr, &handle, nullptr);
+    }
+
+    // The integration screens that are shown, oldest first.
+    static QList<QWidget*> openScreens() {
+        QList<QWidget*> list;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("F_IntegracaoEPTA") && w->isVisible())
+                list << w;
+        return list;
+    }
+
+    static QString exitCaption(QWidget* screen) {
+        auto* button = screen->findChild<QToolButton*>(QStringLiteral("B_Sair"));
+        return button ? button->text() : QStringLiteral("<sem B_Sair>");
+    }
+
+    // Opens the screen modally and answers what showed up: the screen itself, or a box's title and text.
+    QString openModal() {
+        QString seen;
+        ModalDriver driver([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->buttons().first()->click();
+            } else {
+                seen = modal->objectName();
+                modal->close();
+            }
+        });
+        plugin->Ex_F_IntegracaoEPTA(nullptr, 1);
+        EXPECT_FALSE(driver.timedOut());
+        return seen;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<erpdb::DataSetBuilder> data;
+    std::unique_ptr<PluginLibrary> plugin;
+};
+
+TEST_F(HostExportsTest, ExportsExactlyTheThreeRoutines) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(EPTA_PLUGIN_PATH)});
+    ASSERT_TRUE(nm.waitForFinished(10000));
+    QSet<QString> names;
+    for (const QString& line :
+         QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names.insert(line.section(QLatin1Char(' '), -1));
+    EXPECT_EQ(names, (QSet<QString>{QStringLiteral("DBSync"), QStringLiteral("Ex_F_IntegracaoEPTA"),
+                                    QStringLiteral("LibExit")}));
+}
+
+TEST_F(HostExportsTest, TheLanguageRowChoosesTheScreensTexts) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* caption;
+    } cases[] = {
+        {"*BDE*LANGUAGE", "2", "&Salir"},      {"*BDE*LANGUAGE", "3", "E&xit"},
+        {"*BDE*LANGUAGE", "x", "&Sair"},       {"*BDE*LANGUAGE", "", "&Sair"},
+        {"*BDE*LANG*BDE*UAGE", "2", "&Salir"}, // every "*BDE*" goes
+    };
+    for (const Case& c : cases) {
+        writeParameters({{QString::fromLatin1(c.name), QString::fromLatin1(c.value)}});
+        dbSync();
+        EXPECT_EQ(data->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA.VELDA_SESSION\"")),
+                  QStringLiteral("0"));
+        plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+        const QList<QWidget*> screens = openScreens();
+        ASSERT_EQ(screens.size(), 1) << c.name << "=" << c.value;
+        EXPECT_EQ(exitCaption(screens.first()), QString::fromUtf8(c.caption)) << c.name << "=" << c.value;
+        screens.first()->close();
+    }
+}
+
+TEST_F(HostExportsTest, MessageBoxesFollowTheLanguageToo) {
+    data->connection().setClockOffset(5 * kHour);
+    for (const auto& [language, title] : {std::pair{"1", "Advertência"}, std::pair{"2", "Warning"}}) {
+        writeParameters({{QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(language)}});
+        dbSync();
+        EXPECT_EQ(openModal(),
+                  QString::fromUtf8(title) +
+                      QStringLiteral(": Data/hora do servidor é muito diferente do computador local."));
+    }
+}
+
+TEST_F(HostExportsTest, ASecondDbSyncWithoutRowsKeepsTheConnectionAndReturnsToPortuguese) {
+    writeParameters({{QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2")}});
+    dbSync();
+    dbSync();                                // no fresh rows this time
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0); // reads the server's clock through the handle
+    const QList<QWidget*> screens = openScreens();
+    ASSERT_EQ(screens.size(), 1);
+    EXPECT_EQ(exitCaption(screens.first()), QStringLiteral("&Sair"));
+}
+
+TEST_F(HostExportsTest, TwoModelessCallsLeaveTwoScreens) {
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    EXPECT_EQ(openScreens().size(), 2);
+    testsupport::saveScreenshot(openScreens().last(), QStringLiteral("F_IntegracaoEPTA"));
+}
+
+TEST_F(HostExportsTest, TheClockCheckAllowsUpToThreeHours) {
+    dbSync();
+    const QString warning =
+        QStringLiteral("Advertência: Data/hora do servidor é muito diferente do computador local.");
+    struct Case {
+        double offsetHours;
+        bool screenShown;
+    } cases[] = {{2 + 59.0 / 60, true},
+                 {3, true},
+                 {-(2 + 59.0 / 60), true},
+                 {-(3 + 1.0 / 60), false},
+                 {3 + 1.0 / 60, false}};
+    for (const Case& c : cases) {
+        data->connection().setClockOffset(c.offsetHours * kHour);
+        EXPECT_EQ(openModal(), c.screenShown ? QStringLiteral("F_IntegracaoEPTA") : warning) << c.offsetHours;
+    }
+    EXPECT_TRUE(openScreens().isEmpty()) << "a modal screen is destroyed afterwards";
+
+    data->connection().setClockOffset(5 * kHour);
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0); // modeless: no comparison
+    EXPECT_EQ(openScreens().size(), 1);
+}
+
+TEST_F(HostExportsTest, LibExitDestroysInOrderAndLeavesTheHostsConnection) {
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    QStringList destroyed;
+    const QStringList names{QStringLiteral("F_IntegracaoEPTA"), QStringLiteral("F_PesquisaGlobal5"),
+                            QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("F_PesquisaGlobal"),
+                            QStringLiteral("F_Erro")};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (names.contains(w->objectName())) {
+            // A deep copy: the name's text lives in the library, which is unloaded below.
+            const QString name = QString::fromUtf8(w->objectName().toUtf8());
+            QObject::connect(w, &QObject::destroyed,
+                             [&destroyed, name] { destroyed << QString::fromUtf8(name.toUtf8()); });
+        }
+    plugin->LibExit();
+    plugin.reset();
+    EXPECT_EQ(destroyed, names);
+    EXPECT_EQ(data->connection().scalar(QStringLiteral("SELECT \"VELDA.PKG_VELDA.GET_EMPRESA\"()")),
+              QStringLiteral("1"));
+
+    // Loaded again, the library starts afresh.
+    plugin = std::make_unique<PluginLibrary>(QStringLiteral(EPTA_PLUGIN_PATH));
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    EXPECT_EQ(openScreens().size(), 1);
+}
+
+TEST(HostPrograms, ACHostWithoutQtRunsThePlugin) {
+    testsupport::TempDir dir;
+    const QString db = dir.path(QStringLiteral("demo.db"));
+    erpdb::createDatabase(db, erpdb::DataSet::Demo);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(C_HOST_PATH),
+               {db, QStringLiteral(ERPDB_EXTENSION_PATH), QStringLiteral(EPTA_PLUGIN_PATH)});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(host.readAllStandardOutput().contains("parameter rows left: 0"));
+}
+
+TEST(HostPrograms, EptaHostRunsHeadlessAndSaysWhenThereIsNoDisplay) {
+    testsupport::TempDir dir;
+    const QString db = dir.path(QStringLiteral("demo.db"));
+    erpdb::createDatabase(db, erpdb::DataSet::Demo);
+    QProcess host;
+    host.start(QStringLiteral(EPTA_HOST_PATH), {QStringLiteral("--db"), db, QStringLiteral("--headless")});
+    ASSERT_TRUE(host.waitForFinished(60000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(
+        QString::fromUtf8(host.readAllStandardOutput()).contains(QStringLiteral("\"Integração EPTA-VDA\"")));
+
+    QProcess noDisplay;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    noDisplay.setProcessEnvironment(env);
+    noDisplay.start(QStringLiteral(EPTA_HOST_PATH), {QStringLiteral("--db"), db});
+    ASSERT_TRUE(noDisplay.waitForFinished(60000));
+    EXPECT_EQ(noDisplay.exitCode(), 3);
+    const QString said = QString::fromUtf8(noDisplay.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("--headless"))) << said.toStdString();
+}
+
+} // namespace
