@@ -69,6 +69,8 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     Memo1->setGeometry(159, 71, 305, 90);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setReadOnly(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setFont(sansSerif());
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
