@@ -34,26 +34,7 @@ QString trimBlanks(const QString& text) {
 // A variant as text, the way the platform shows values: numbers and dates in the regional format,
 // null as an empty text.
 QString variantText(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    const auto& regional = platform::db::RegionalSettings::current();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return regional.formatNumber(value.toDouble());
-    case QMetaType::QDateTime:
-        return regional.formatDateTime(value.toDateTime());
-    case QMetaType::QDate:
-        return regional.formatDate(value.toDate());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
-    }
+    return platform::db::RegionalSettings::current().formatVariant(value);
 }
 
 // The platform's variant-to-Boolean rules: Booleans as they are, numbers and dates true when not zero,
@@ -61,16 +42,11 @@ QString variantText(const QVariant& value) {
 bool variantToBoolean(const QVariant& value) {
     if (value.isNull())
         throw GeneralError(QStringLiteral("Não é possível converter um valor nulo em lógico."));
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (platform::db::paramKindOf(value) == platform::db::ParamKind::Number)
         return value.toDouble() != 0.0;
+    switch (value.typeId()) {
     case QMetaType::QDateTime:
         // A date-time is a day count, true when not zero like any number.
         return platform::db::toJulianDay(value.toDateTime()) != 0.0;

@@ -178,25 +178,7 @@ QVariant Field::convert(const QVariant& value) const {
     }
     case FieldKind::Text:
     case FieldKind::LargeText: {
-        QString text;
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-            text = RegionalSettings::current().formatNumber(value.toDouble());
-            break;
-        case QMetaType::QDateTime:
-            text = RegionalSettings::current().formatDateTime(value.toDateTime());
-            break;
-        case QMetaType::QDate:
-            text = RegionalSettings::current().formatDate(value.toDate());
-            break;
-        default:
-            text = value.toString();
-        }
+        const QString text = RegionalSettings::current().formatVariant(value);
         return text.isEmpty() ? QVariant() : QVariant(text); // the ERP's database keeps no empty texts
     }
     }

@@ -40,11 +40,7 @@ void Param::setAsBytes(const QByteArray& value) {
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
 
-void Param::setValue(const QVariant& value) {
-    if (value.isNull()) {
-        m_value = QVariant();
-        return;
-    }
+ParamKind paramKindOf(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -53,24 +49,25 @@ void Param::setValue(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Bool:
-        setAsFloat(value.toDouble());
-        break;
+        return ParamKind::Number;
     case QMetaType::QDateTime:
-        setAsDateTime(value.toDateTime());
-        break;
     case QMetaType::QDate:
-        setAsDate(value.toDate());
-        break;
+        return ParamKind::DateTime;
     case QMetaType::QByteArray:
-        setAsBytes(value.toByteArray());
-        break;
+        return ParamKind::Bytes;
     default:
-        if (m_kind == ParamKind::LargeText)
-            setAsMemo(value.toString());
-        else
-            setAsString(value.toString());
-        break;
+        return ParamKind::Text;
     }
+}
+
+void Param::setValue(const QVariant& value) {
+    if (value.isNull()) {
+        m_value = QVariant();
+        return;
+    }
+    const ParamKind kind = paramKindOf(value);
+    // A text given to a large-text parameter stays large text.
+    setValue(value, kind == ParamKind::Text && m_kind == ParamKind::LargeText ? ParamKind::LargeText : kind);
 }
 
 void Param::setValue(const QVariant& value, ParamKind kind) {

@@ -13,6 +13,10 @@ namespace platform::db {
 
 enum class ParamKind { Unknown, Number, Text, DateTime, LargeText, Bytes };
 
+// The kind a value of this type binds as: numbers and Booleans as numbers, dates as date-times, byte
+// arrays as bytes, anything else as text.
+ParamKind paramKindOf(const QVariant& value);
+
 // A statement parameter (`:NAME` or `:1`) with its kind and value. An empty text is bound as null,
 // as the ERP's database treats it.
 class Param {

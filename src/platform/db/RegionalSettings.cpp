@@ -122,6 +122,28 @@ QString RegionalSettings::formatDateTime(const QDateTime& value) const {
     return text;
 }
 
+QString RegionalSettings::formatVariant(const QVariant& value) const {
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return formatNumber(value.toDouble());
+    case QMetaType::QDateTime:
+        return formatDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return formatDate(value.toDate());
+    default:
+        return value.toString();
+    }
+}
+
 namespace {
 
 bool toNumbers(const QString& text, QChar separator, QList<int>& out) {

@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace platform::db {
@@ -33,6 +34,10 @@ public:
     // Date in the short date format's order with the date separator, optionally followed by a blank and
     // hours, minutes and optional seconds with the time separator.
     std::optional<QDateTime> parseDateTime(const QString& text) const;
+
+    // Any value as the platform shows it: numbers and dates as above, Booleans "True"/"False", null as an
+    // empty text, anything else as its own text.
+    QString formatVariant(const QVariant& value) const;
 
 private:
     enum class Part { Day, Month, Year };

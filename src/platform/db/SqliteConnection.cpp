@@ -165,27 +165,8 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
         } else {
             const QVariant& v = param->value();
             ParamKind kind = param->kind();
-            if (kind == ParamKind::Unknown) {
-                switch (v.typeId()) {
-                case QMetaType::Double:
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::UInt:
-                case QMetaType::ULongLong:
-                case QMetaType::Bool:
-                    kind = ParamKind::Number;
-                    break;
-                case QMetaType::QDateTime:
-                case QMetaType::QDate:
-                    kind = ParamKind::DateTime;
-                    break;
-                case QMetaType::QByteArray:
-                    kind = ParamKind::Bytes;
-                    break;
-                default:
-                    kind = ParamKind::Text;
-                }
-            }
+            if (kind == ParamKind::Unknown)
+                kind = paramKindOf(v);
             switch (kind) {
             case ParamKind::Number: {
                 const double d = v.toDouble();
