@@ -297,9 +297,14 @@ QStringList SqlTranslator::schemas() const {
 
 const TranslatedStatement& SqlTranslator::translate(const QString& oracleSql) {
     auto found = m_cache.constFind(oracleSql);
-    if (found == m_cache.constEnd())
+    if (found == m_cache.constEnd()) {
+        // Screens reuse a few hundred texts at most; texts that vary without end must not grow the cache
+        // for the life of the connection, so past the limit it starts over.
+        if (m_cache.size() >= kMaxCachedTranslations)
+            m_cache.clear();
         found = m_cache.insert(oracleSql,
                                std::make_shared<const TranslatedStatement>(translateUncached(oracleSql)));
+    }
     return **found;
 }
 

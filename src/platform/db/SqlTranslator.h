@@ -21,13 +21,16 @@ public:
     QStringList schemas() const;
 
     // The translation of `oracleSql`; computed once per distinct text and cached. The reference stays
-    // valid until the cache is cleared (setSchemas, clearCache), whatever is translated in between.
+    // valid until the cache is cleared (setSchemas, clearCache, or a new text past the cache's limit):
+    // copy what is needed before translating anything else.
     const TranslatedStatement& translate(const QString& oracleSql);
 
     // Without the cache (tests, diagnostics).
     TranslatedStatement translateUncached(const QString& oracleSql) const;
 
     void clearCache() { m_cache.clear(); }
+
+    static constexpr int kMaxCachedTranslations = 4096;
 
 private:
     QSet<QString> m_schemas; // upper case
