@@ -1,0 +1,169 @@
+#include "EptaStatements.h"
+
+namespace epta::EptaStatements {
+
+QStringList empresas() {
+    return {QStringLiteral("SELECT E.CODIGO_EMPRESA, E.RAZAO_SOCIAL, E.CGC, E.INSCRICAO_ESTADUAL,"),
+            QStringLiteral("       E.CODIGO_EMPRESA || '-' || E.RAZAO_SOCIAL EMPRESA"),
+            QStringLiteral("  FROM VELDA_FIS.EMPRESA E"),
+            QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM VELDA_FIS.FILIAL F"),
+            QStringLiteral("                    WHERE F.CODIGO_EMPRESA_FILIAL = E.CODIGO_EMPRESA"),
+            QStringLiteral("                      AND F.CODIGO_EMPRESA <> E.CODIGO_EMPRESA)"),
+            QStringLiteral(" ORDER BY EMPRESA")};
+}
+
+QStringList importacoes() {
+    return {
+        QStringLiteral("SELECT * FROM ("),
+        QStringLiteral(
+            "SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.CODIGO_EMPRESA, I.USUARIO_IMPORTACAO, I.DATA_IMPORTACAO,"),
+        QStringLiteral("       I.NOME_ARQUIVO, I.EXTENSAO_ARQUIVO, I.SITUACAO,"),
+        QStringLiteral(
+            "       DECODE(I.SITUACAO, 'P', 'Pendente', 'I', 'Importado', 'R', 'Processado', 'Cancelado')"
+            " DESCRICAO_SITUACAO,"),
+        QStringLiteral("       COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM) QTDE_IMPORTADOS,"),
+        QStringLiteral("       COUNT(DECODE(NVL(T.NUMERO_REQUISICAO, 0), 0, NULL, 1)) QTDE_PROCESSADOS"),
+        QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+        QStringLiteral("  LEFT JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+        QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral(" WHERE I.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral("   AND I.DATA_IMPORTACAO >= :DATA_INICIAL"),
+        QStringLiteral("   AND I.DATA_IMPORTACAO <= :DATA_FINAL + 0.99999"),
+        QStringLiteral(
+            "   AND ((I.SITUACAO = 'P' AND :PENDENTE = 1) OR (I.SITUACAO = 'I' AND :IMPORTADO = 1)"),
+        QStringLiteral(
+            "     OR (I.SITUACAO = 'R' AND :PROCESSADO = 1) OR (I.SITUACAO = 'C' AND :CANCELADO = 1))"),
+        QStringLiteral(" GROUP BY I.ID_IMPORTACAO_DADOS_EPTA, I.CODIGO_EMPRESA, I.USUARIO_IMPORTACAO, "
+                       "I.DATA_IMPORTACAO,"),
+        QStringLiteral("          I.NOME_ARQUIVO, I.EXTENSAO_ARQUIVO, I.SITUACAO"),
+        QStringLiteral(") IMPORTACOES"),
+        QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral("ORDER BY DATA_IMPORTACAO DESC"),
+    };
+}
+
+QStringList importacaoInsert() {
+    return {
+        QStringLiteral("INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("  (ID_IMPORTACAO_DADOS_EPTA, CODIGO_EMPRESA, USUARIO_IMPORTACAO, DATA_IMPORTACAO,"),
+        QStringLiteral("   NOME_ARQUIVO, EXTENSAO_ARQUIVO, SITUACAO)"),
+        QStringLiteral("VALUES"),
+        QStringLiteral(
+            "  (:ID_IMPORTACAO_DADOS_EPTA, :CODIGO_EMPRESA, :USUARIO_IMPORTACAO, :DATA_IMPORTACAO,"),
+        QStringLiteral("   :NOME_ARQUIVO, :EXTENSAO_ARQUIVO, :SITUACAO)")};
+}
+
+QStringList importacaoModify() {
+    return {QStringLiteral("UPDATE VELDA_FRO.IMPORTACAO_DADOS_EPTA SET"),
+            QStringLiteral("  ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA,"),
+            QStringLiteral("  CODIGO_EMPRESA = :CODIGO_EMPRESA,"),
+            QStringLiteral("  USUARIO_IMPORTACAO = :USUARIO_IMPORTACAO,"),
+            QStringLiteral("  DATA_IMPORTACAO = :DATA_IMPORTACAO,"),
+            QStringLiteral("  NOME_ARQUIVO = :NOME_ARQUIVO,"),
+            QStringLiteral("  EXTENSAO_ARQUIVO = :EXTENSAO_ARQUIVO,"),
+            QStringLiteral("  SITUACAO = :SITUACAO"),
+            QStringLiteral("WHERE ID_IMPORTACAO_DADOS_EPTA = :OLD_ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+QStringList importacaoDelete() {
+    return {QStringLiteral("DELETE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("WHERE ID_IMPORTACAO_DADOS_EPTA = :OLD_ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+QStringList arquivoImportado() {
+    return {QStringLiteral("SELECT NVL(NOME_ARQUIVO, '') || '.' || NVL(EXTENSAO_ARQUIVO, '') NOME_ARQUIVO, "
+                           "ARQUIVO_IMPORTADO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+QStringList parametros() {
+    return {
+        QStringLiteral("SELECT P.ID_PARAMETRO_EPTA, P.CODIGO_TIPO_MOVIMENTACAO_REQ, P.CAMINHO_ARQUIVO_EPTA,"),
+        QStringLiteral("       T.DESCRICAO DESCRICAO_TIPO_MOVIMENTACAO"),
+        QStringLiteral("  FROM VELDA_FRO.PARAMETRO_EPTA P"),
+        QStringLiteral("  LEFT JOIN VELDA_MAT.TIPO_MOVIMENTACAO T"),
+        QStringLiteral("    ON T.CODIGO_TIPO_MOVIMENTACAO = P.CODIGO_TIPO_MOVIMENTACAO_REQ")};
+}
+
+QStringList parametrosInsert() {
+    return {
+        QStringLiteral("INSERT INTO VELDA_FRO.PARAMETRO_EPTA"),
+        QStringLiteral("  (ID_PARAMETRO_EPTA, CODIGO_TIPO_MOVIMENTACAO_REQ, CAMINHO_ARQUIVO_EPTA)"),
+        QStringLiteral("VALUES (:ID_PARAMETRO_EPTA, :CODIGO_TIPO_MOVIMENTACAO_REQ, :CAMINHO_ARQUIVO_EPTA)")};
+}
+
+QStringList parametrosModify() {
+    return {QStringLiteral("UPDATE VELDA_FRO.PARAMETRO_EPTA SET"),
+            QStringLiteral("  ID_PARAMETRO_EPTA = :ID_PARAMETRO_EPTA,"),
+            QStringLiteral("  CODIGO_TIPO_MOVIMENTACAO_REQ = :CODIGO_TIPO_MOVIMENTACAO_REQ,"),
+            QStringLiteral("  CAMINHO_ARQUIVO_EPTA = :CAMINHO_ARQUIVO_EPTA"),
+            QStringLiteral("WHERE ID_PARAMETRO_EPTA = :OLD_ID_PARAMETRO_EPTA")};
+}
+
+QStringList deParaProdutos() {
+    return {
+        QStringLiteral("SELECT D.ID_MATERIAL_DE_PARA_EPTA, D.CODIGO_MATERIAL_DE, D.DESCRICAO_MATERIAL_DE,"),
+        QStringLiteral("       D.CODIGO_MATERIAL_PARA, M.NOME DESCRICAO_MATERIAL_PARA"),
+        QStringLiteral("  FROM VELDA_FRO.MATERIAL_DE_PARA_EPTA D"),
+        QStringLiteral("  LEFT JOIN VELDA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = D.CODIGO_MATERIAL_PARA")};
+}
+
+QStringList deParaProdutosModify() {
+    return {QStringLiteral("UPDATE VELDA_FRO.MATERIAL_DE_PARA_EPTA SET"),
+            QStringLiteral("  CODIGO_MATERIAL_PARA = :CODIGO_MATERIAL_PARA"),
+            QStringLiteral("WHERE ID_MATERIAL_DE_PARA_EPTA = :OLD_ID_MATERIAL_DE_PARA_EPTA")};
+}
+
+QStringList parametroPlaca() {
+    return {
+        QStringLiteral(
+            "SELECT P.ID_PARAMETRO_PLACA_EPTA, P.PLACA, P.CODIGO_MATERIAL, M.NOME, P.CODIGO_EQUIPAMENTO,"),
+        QStringLiteral("       E.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO_VEICULO, OV.DESCRICAO "
+                       "DESC_OBJETO_CUSTO_VEICULO,"),
+        QStringLiteral("       P.CODIGO_CONTA_CONTABIL, C.CONTA CONTA_CONTABIL, C.POSSUI_CENTRO_CUSTO,"),
+        QStringLiteral(
+            "       C.DESCRICAO DESCRICAO_CONTA_CONTABIL, P.PLACA_PARA, P.CODIGO_EQUIPAMENTO_PARA,"),
+        QStringLiteral("       P.CODIGO_OBJETO_CUSTO, O.DESCRICAO DESC_OBJETO_CUSTO"),
+        QStringLiteral("  FROM VELDA_FRO.PARAMETRO_PLACA_EPTA P"),
+        QStringLiteral("  LEFT JOIN VELDA_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = P.CODIGO_EQUIPAMENTO"),
+        QStringLiteral(
+            "  LEFT JOIN VELDA_GER.OBJETO_CUSTO OV ON OV.CODIGO_OBJETO_CUSTO = E.CODIGO_OBJETO_CUSTO"),
+        QStringLiteral(
+            "  LEFT JOIN VELDA_FIS.CONTA_CONTABIL C ON C.CODIGO_CONTA_CONTABIL = P.CODIGO_CONTA_CONTABIL"),
+        QStringLiteral(
+            "  LEFT JOIN VELDA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = P.CODIGO_OBJETO_CUSTO"),
+        QStringLiteral("  LEFT JOIN VELDA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL")};
+}
+
+QStringList parametroPlacaInsert() {
+    return {QStringLiteral("INSERT INTO VELDA_FRO.PARAMETRO_PLACA_EPTA"),
+            QStringLiteral("  (ID_PARAMETRO_PLACA_EPTA, PLACA, CODIGO_MATERIAL, CODIGO_CONTA_CONTABIL, "
+                           "CODIGO_OBJETO_CUSTO,"),
+            QStringLiteral("   CODIGO_EQUIPAMENTO, PLACA_PARA, CODIGO_EQUIPAMENTO_PARA)"),
+            QStringLiteral("VALUES"),
+            QStringLiteral("  (:ID_PARAMETRO_PLACA_EPTA, :PLACA, :CODIGO_MATERIAL, :CODIGO_CONTA_CONTABIL, "
+                           ":CODIGO_OBJETO_CUSTO,"),
+            QStringLiteral("   :CODIGO_EQUIPAMENTO, :PLACA_PARA, :CODIGO_EQUIPAMENTO_PARA)")};
+}
+
+QStringList parametroPlacaModify() {
+    return {QStringLiteral("UPDATE VELDA_FRO.PARAMETRO_PLACA_EPTA SET"),
+            QStringLiteral("  ID_PARAMETRO_PLACA_EPTA = :ID_PARAMETRO_PLACA_EPTA,"),
+            QStringLiteral("  PLACA = :PLACA,"),
+            QStringLiteral("  CODIGO_MATERIAL = :CODIGO_MATERIAL,"),
+            QStringLiteral("  CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL,"),
+            QStringLiteral("  CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,"),
+            QStringLiteral("  CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO,"),
+            QStringLiteral("  PLACA_PARA = :PLACA_PARA,"),
+            QStringLiteral("  CODIGO_EQUIPAMENTO_PARA = :CODIGO_EQUIPAMENTO_PARA"),
+            QStringLiteral("WHERE ID_PARAMETRO_PLACA_EPTA = :OLD_ID_PARAMETRO_PLACA_EPTA")};
+}
+
+QStringList parametroPlacaDelete() {
+    return {QStringLiteral("DELETE FROM VELDA_FRO.PARAMETRO_PLACA_EPTA"),
+            QStringLiteral("WHERE ID_PARAMETRO_PLACA_EPTA = :OLD_ID_PARAMETRO_PLACA_EPTA")};
+}
+
+} // namespace epta::EptaStatements

@@ -1,0 +1,215 @@
+// The main screen's statements on a real ERP database: what the import list, the company list and the
+// parameter lists show for the cases the screens depend on.
+#include "epta/EptaStatements.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+#include "shared/SharedTestSupport.h"
+
+using namespace sharedtest;
+using platform::db::Query;
+namespace S = epta::EptaStatements;
+
+namespace {
+
+class EptaStatementsTest : public ErpFixture {
+protected:
+    void SetUp() override {
+        ErpFixture::SetUp();
+        data->company(1, QStringLiteral("Transportes São João Ltda"))
+            .company(2, QStringLiteral("Expresso Serra Azul"))
+            .company(3, QStringLiteral("São João Filial Norte"))
+            .branch(1, 3);
+    }
+
+    std::int64_t header(int company, const QDateTime& created, const QString& state) {
+        return data->importHeader({.company = company, .situacao = state, .created = created});
+    }
+
+    // The list for company 1 in [from, to] with the state boxes, as "id:label:lines:processed".
+    QStringList list(QDate from, QDate to, int p = 1, int i = 1, int r = 1, int c = 0, int company = 1) {
+        Query q;
+        q.sql().setLines(S::importacoes());
+        q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company);
+        q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(from);
+        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(to);
+        q.paramByName(QStringLiteral("PENDENTE")).setAsFloat(p);
+        q.paramByName(QStringLiteral("IMPORTADO")).setAsFloat(i);
+        q.paramByName(QStringLiteral("PROCESSADO")).setAsFloat(r);
+        q.paramByName(QStringLiteral("CANCELADO")).setAsFloat(c);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringLiteral("%1:%2:%3:%4")
+                        .arg(q.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asString(),
+                             q.fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
+                             q.fieldByName(QStringLiteral("QTDE_IMPORTADOS")).asString(),
+                             q.fieldByName(QStringLiteral("QTDE_PROCESSADOS")).asString());
+        return rows;
+    }
+
+    const QDate day{2024, 3, 10};
+};
+
+TEST_F(EptaStatementsTest, ImportListCountsLinesAndLabelsStates) {
+    const auto pending = header(1, QDateTime(day, QTime(8, 0)), QStringLiteral("P"));
+    const auto processed = header(1, QDateTime(day, QTime(9, 0)), QStringLiteral("R"));
+    const auto empty = header(1, QDateTime(day, QTime(10, 0)), QStringLiteral("I"));
+    data->importLine(pending, {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001")});
+    data->importLine(processed, {.plate = QStringLiteral("ABC1234"),
+                                 .product = QStringLiteral("001"),
+                                 .requisitionYear = 2024,
+                                 .requisitionNumber = 7});
+    data->importLine(processed, {.plate = QStringLiteral("ABC1234"),
+                                 .product = QStringLiteral("001"),
+                                 .requisitionYear = 2024,
+                                 .requisitionNumber = 0});
+    data->importLine(processed, {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001")});
+    header(2, QDateTime(day, QTime(11, 0)), QStringLiteral("P")); // another company
+
+    EXPECT_EQ(list(day, day), (QStringList{QStringLiteral("%1:Importado:0:0").arg(empty),
+                                           QStringLiteral("%1:Processado:3:1").arg(processed),
+                                           QStringLiteral("%1:Pendente:1:0").arg(pending)}))
+        << "newest first; lines with a null or zero requisition are not processed";
+}
+
+TEST_F(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
+    const auto lastSecond = header(1, QDateTime(day, QTime(23, 59, 59)), QStringLiteral("P"));
+    const auto cancelled = header(1, QDateTime(day, QTime(12, 0)), QStringLiteral("C"));
+    const auto odd = header(1, QDateTime(day, QTime(13, 0)), QStringLiteral("X"));
+    const auto dayBefore = header(1, QDateTime(day.addDays(-1), QTime(23, 59, 59)), QStringLiteral("I"));
+    Q_UNUSED(odd);
+    struct Case {
+        QDate from, to;
+        int p, i, r, c;
+        QStringList ids;
+    } cases[] = {
+        {day, day, 1, 1, 1, 0, {QString::number(lastSecond)}},
+        {day, day, 1, 1, 1, 1, {QString::number(lastSecond), QString::number(cancelled)}},
+        {day, day, 0, 0, 0, 0, {}},
+        {day, day.addDays(-1), 1, 1, 1, 1, {}}, // a final date before the initial lists nothing
+        {day.addDays(-1), day.addDays(-1), 1, 1, 1, 1, {QString::number(dayBefore)}},
+        {day.addDays(-1), day, 0, 1, 0, 0, {QString::number(dayBefore)}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids;
+        for (const QString& row : list(c.from, c.to, c.p, c.i, c.r, c.c))
+            ids << row.section(QLatin1Char(':'), 0, 0);
+        EXPECT_EQ(ids, c.ids) << c.from.toString().toStdString() << " " << c.p << c.i << c.r << c.c;
+    }
+}
+
+TEST_F(EptaStatementsTest, CompaniesLeaveBranchesOut) {
+    Query q;
+    q.sql().setLines(S::empresas());
+    q.open();
+    QStringList shown;
+    for (q.first(); !q.eof(); q.next())
+        shown << q.fieldByName(QStringLiteral("EMPRESA")).asString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1-Transportes São João Ltda"),
+                                  QStringLiteral("2-Expresso Serra Azul")}));
+}
+
+TEST_F(EptaStatementsTest, HeaderIsWrittenAndFoundByItsOldKey) {
+    Query q;
+    platform::db::UpdateSql upd;
+    upd.insertSql().setLines(S::importacaoInsert());
+    upd.modifySql().setLines(S::importacaoModify());
+    upd.deleteSql().setLines(S::importacaoDelete());
+    q.setUpdateObject(&upd);
+    q.setCachedUpdates(true);
+    q.sql().setLines(S::importacoes());
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(day);
+    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(day);
+    for (const char* p : {"PENDENTE", "IMPORTADO", "PROCESSADO"})
+        q.paramByName(QString::fromLatin1(p)).setAsFloat(1);
+    q.paramByName(QStringLiteral("CANCELADO")).setAsFloat(0);
+    q.open();
+    q.append();
+    q.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(900);
+    q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
+    q.fieldByName(QStringLiteral("USUARIO_IMPORTACAO")).setAsString(QStringLiteral("VELDA"));
+    q.fieldByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(QDateTime(day, QTime(7, 0)));
+    q.fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("P"));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(QStringLiteral("abast0101"));
+    q.fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(QStringLiteral("txt"));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+
+    Query file;
+    file.sql().setLines(S::arquivoImportado());
+    file.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(900);
+    file.open();
+    EXPECT_EQ(file.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("abast0101.txt"));
+
+    const auto unnamed = header(1, QDateTime(day, QTime(7, 30)), QStringLiteral("P"));
+    file.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(unnamed));
+    file.close();
+    file.open();
+    EXPECT_EQ(file.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("."));
+
+    q.locate(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"), 900);
+    q.deleteRecord();
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(
+        data->connection().scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE ID_IMPORTACAO_DADOS_EPTA = 900")),
+        QStringLiteral("0"));
+}
+
+TEST_F(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
+    data->material(1001, QStringLiteral("ÓLEO DIESEL S10"))
+        .movementType(10, QStringLiteral("REQUISIÇÃO DE COMBUSTÍVEL"))
+        .costObject(100, QStringLiteral("FROTA PESADA"))
+        .costObject(200, QStringLiteral("FROTA LEVE"))
+        .vehicle(501, QStringLiteral("ABC1234"), 100)
+        .account(1, 1, QStringLiteral("3"), QStringLiteral("CUSTOS"))
+        .account(2, 1, QStringLiteral("3.1"), QStringLiteral("COMBUSTÍVEIS"), 1, true)
+        .productMapping(QStringLiteral("001"), QStringLiteral("DIESEL S10"), 1001)
+        .productMapping(QStringLiteral("009"), QStringLiteral("GASOLINA"), std::nullopt)
+        .settings(10, QStringLiteral("/tmp/epta"))
+        .plateParameter({.plate = QStringLiteral("ABC 1234"),
+                         .material = 1001,
+                         .account = 2,
+                         .costObject = 200,
+                         .vehicle = 501});
+    struct Case {
+        QStringList sql;
+        QStringList fields;
+        QString expected;
+    } cases[] = {
+        {S::parametros(),
+         {"CODIGO_TIPO_MOVIMENTACAO_REQ", "CAMINHO_ARQUIVO_EPTA", "DESCRICAO_TIPO_MOVIMENTACAO"},
+         "10|/tmp/epta|REQUISIÇÃO DE COMBUSTÍVEL"},
+        {S::deParaProdutos(),
+         {"CODIGO_MATERIAL_DE", "CODIGO_MATERIAL_PARA", "DESCRICAO_MATERIAL_PARA"},
+         "001|1001|ÓLEO DIESEL S10\n009||"},
+        {S::parametroPlaca(),
+         {"PLACA", "NOME", "CODIGO_OBJETO_CUSTO_VEICULO", "DESC_OBJETO_CUSTO_VEICULO", "CONTA_CONTABIL",
+          "POSSUI_CENTRO_CUSTO", "DESCRICAO_CONTA_CONTABIL", "CODIGO_OBJETO_CUSTO", "DESC_OBJETO_CUSTO"},
+         "ABC 1234|ÓLEO DIESEL S10|100|FROTA PESADA|3.1|1|COMBUSTÍVEIS|200|FROTA LEVE"},
+    };
+    for (const Case& c : cases) {
+        Query q;
+        q.sql().setLines(c.sql);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (const QString& f : c.fields)
+                values << q.fieldByName(f).asString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        EXPECT_EQ(rows.join(QLatin1Char('\n')), c.expected) << c.sql.first().toStdString();
+    }
+}
+
+} // namespace
