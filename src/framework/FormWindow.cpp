@@ -1,0 +1,269 @@
+#include "FormWindow.h"
+
+#include "platform/widgets/Application.h"
+#include "platform/widgets/DbGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace framework {
+
+using platform::widgets::guarded;
+
+namespace {
+
+QFrame* whitePanel(QWidget* parent, const QString& name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(p);
+    return panel;
+}
+
+// The plain record grid that holds `control` (the grid itself or its in-place editor), or null. Only the
+// exact plain grid counts: banded and other grid kinds are ordinary controls for the Enter key.
+platform::widgets::DbGrid* plainGridOf(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(w)) {
+            if (w->metaObject() == &platform::widgets::DbGrid::staticMetaObject)
+                return static_cast<platform::widgets::DbGrid*>(w);
+            return nullptr;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool isMultiLine(const QWidget* control) {
+    return qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control);
+}
+
+} // namespace
+
+FormWindow::FormWindow(QWidget* parent) : QDialog(parent) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
+    m_layout->addWidget(m_clientArea, 1);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    setFont(f);
+    // Key preview: the form sees the keys of its controls before they do.
+    qApp->installEventFilter(this);
+}
+
+FormWindow::~FormWindow() {
+    qApp->removeEventFilter(this);
+}
+
+void FormWindow::buildToolBarStrip(QWidget* host) {
+    QWidget* parent = host ? host : this;
+    Panel_ToolBar = whitePanel(parent, QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFixedHeight(37);
+    auto* strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+
+    Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    strip->addWidget(Panel_TopToolBar);
+
+    // A row of flat buttons rather than a QToolBar: a screen hides a standard button with hide(), which a
+    // QToolBar would not honour for the widgets it holds.
+    ToolBar1 = whitePanel(Panel_ToolBar, QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(29); // the bottom line overlaps the bar's last pixel in the design
+    m_toolBarRow = new QHBoxLayout(ToolBar1);
+    m_toolBarRow->setContentsMargins(0, 0, 0, 0);
+    m_toolBarRow->setSpacing(0);
+    m_toolBarRow->addStretch(1);
+    strip->addWidget(ToolBar1);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setFixedHeight(3);
+    strip->addWidget(Bevel_Panel);
+
+    if (!host)
+        m_layout->insertWidget(0, Panel_ToolBar);
+    else if (host->layout())
+        host->layout()->addWidget(Panel_ToolBar);
+}
+
+void FormWindow::addToolBarWidget(QWidget* widget) {
+    widget->setParent(ToolBar1);
+    m_toolBarRow->insertWidget(m_toolBarRow->count() - 1, widget, 0, Qt::AlignVCenter);
+}
+
+QWidget* FormWindow::addToolBarGap(const QString& name, int width) {
+    auto* gap = new QWidget(ToolBar1);
+    gap->setObjectName(name);
+    gap->setFixedWidth(width);
+    addToolBarWidget(gap);
+    return gap;
+}
+
+QWidget* FormWindow::addToolBarDivider(const QString& name) {
+    auto* divider = new QFrame(ToolBar1);
+    divider->setObjectName(name);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedWidth(8);
+    addToolBarWidget(divider);
+    return divider;
+}
+
+void FormWindow::setBorderStyle(BorderStyle style) {
+    m_borderStyle = style;
+    setClientSize(width(), height());
+}
+
+void FormWindow::setClientSize(int width, int height) {
+    if (m_borderStyle == BorderStyle::Single) {
+        setFixedSize(width, height);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width, height);
+    }
+}
+
+QWidget* FormWindow::focusedControl() const {
+    QWidget* w = QApplication::focusWidget();
+    if (w && w->window() == this)
+        return w;
+    // Not the active window: the control that will have the focus when it is.
+    w = focusWidget();
+    return w && w != this ? w : nullptr;
+}
+
+void FormWindow::clearControlFocus() {
+    if (QWidget* w = focusedControl())
+        w->clearFocus();
+}
+
+bool FormWindow::canFocus(const QWidget* control) {
+    return control && control->isEnabled() && control->isVisible() && control->focusPolicy() != Qt::NoFocus;
+}
+
+void FormWindow::applyEnterRule(QChar& Key, bool multiLineKeepsEnter) {
+    if (Key.unicode() != kEnter)
+        return;
+    QWidget* control = focusedControl();
+    if (platform::widgets::DbGrid* grid = plainGridOf(control)) {
+        // The record grid moves along the row and wraps at its end; the row stays where it is.
+        const int columns = grid->columnCount();
+        int next = grid->selectedColumn();
+        for (int step = 0; step < columns; ++step) {
+            next = next + 1 >= columns ? 0 : next + 1;
+            if (!grid->isColumnHidden(next))
+                break;
+        }
+        if (columns > 0)
+            grid->setSelectedColumn(next);
+        return;
+    }
+    if (multiLineKeepsEnter && isMultiLine(control))
+        return;
+    Key = QChar();
+    focusNextChild();
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !OnKeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != this)
+        return false;
+    // A key the focused control ignores travels up to its parents; the form previews it only once, on its
+    // way to the control that has the focus (or to the form itself when no control has it).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? target != focus : target != this)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const auto modifiers = keyEvent->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    QChar key;
+    if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+        if (modifiers != Qt::NoModifier)
+            return false;
+        key = QChar(kEnter);
+    } else if (keyEvent->text().size() == 1 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        key = keyEvent->text().at(0);
+    } else {
+        return false;
+    }
+    bool swallowed = false;
+    guarded(this, [&] {
+        OnKeyPress(this, key);
+        swallowed = key.isNull();
+    });
+    return swallowed;
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (OnShow)
+        guarded(this, [&] { OnShow(this); });
+    runActivate();
+}
+
+bool FormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        runActivate();
+    return QDialog::event(event);
+}
+
+void FormWindow::runActivate() {
+    if (OnActivate)
+        guarded(this, [&] { OnActivate(this); });
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    CloseAction action = CloseAction::Hide;
+    if (OnClose) {
+        bool completed = false;
+        guarded(this, [&] {
+            OnClose(this, action);
+            completed = true;
+        });
+        // A close handler that failed has shown its error; the form stays open with what the user typed.
+        if (!completed)
+            action = CloseAction::None;
+    }
+    if (action == CloseAction::None) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_closing = true;
+    QDialog::done(QDialog::Rejected);
+    m_closing = false;
+}
+
+void FormWindow::reject() {
+    // Esc, the window system and the dialog's own reject all take the path of a close, so the form's close
+    // handler is asked every time.
+    if (m_closing)
+        QDialog::reject();
+    else
+        close();
+}
+
+} // namespace framework

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QChar>
+#include <QDialog>
+#include <functional>
+
+class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace framework {
+
+// The plain window every framework screen is built on: a dialog that sees every character key before
+// the focused control does (key preview), asks its close handler whether it may close (whatever closes
+// it: a button, Esc, the window system, reject()), and runs replaceable show, activate, close and key
+// handlers. The handlers are plain members so that a form can park one and put it back later, which the
+// detail form's read-only display does with the show handler.
+class FormWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class CloseAction { None, Hide };
+    enum class BorderStyle { Single, Sizeable };
+
+    explicit FormWindow(QWidget* parent = nullptr);
+    ~FormWindow() override;
+
+    std::function<void(QObject* Sender)> OnShow;
+    std::function<void(QObject* Sender)> OnActivate;
+    std::function<void(QObject* Sender, CloseAction& Action)> OnClose;
+    // Key is the character typed (Enter is character 13); setting it to a null character swallows the key.
+    std::function<void(QObject* Sender, QChar& Key)> OnKeyPress;
+
+    // The control that was designed to have the focus when the form opens (may be null).
+    QWidget* ActiveControl = nullptr;
+
+    // The control that has the keyboard focus in this window, or null.
+    QWidget* focusedControl() const;
+    // Takes the focus off every control of the form, so that a control's pending text is written.
+    void clearControlFocus();
+    static bool canFocus(const QWidget* control);
+
+    // The area below the tool-bar strip, where a screen puts its own controls.
+    QWidget* clientArea() const { return m_clientArea; }
+
+    void setBorderStyle(BorderStyle style);
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    // Size of the window's client area, kept fixed under a single border.
+    void setClientSize(int width, int height);
+
+    // The Enter-key rule shared by every framework screen: Enter moves on to the next control as Tab
+    // would (the key is swallowed); in a plain data grid it selects the next column, wrapping within the
+    // row, and the key goes on to the grid; in a multi-line text box it breaks the line when
+    // `multiLineKeepsEnter`, else it moves on like anywhere else.
+    void applyEnterRule(QChar& Key, bool multiLineKeepsEnter);
+
+    static constexpr ushort kEnter = 13;
+
+protected:
+    // The tool-bar strip across the top of the window: Panel_ToolBar (37 high) holding a blank strip
+    // Panel_TopToolBar (5), the tool bar ToolBar1 (30, buttons 70 x 26) and the bottom line Bevel_Panel
+    // (3). `host` is where the strip goes (the window's top by default).
+    void buildToolBarStrip(QWidget* host = nullptr);
+
+public:
+    // Puts `widget` at the right end of ToolBar1's row. A widget hidden later simply leaves its place to the
+    // next one, as a hidden tool-bar button does.
+    void addToolBarWidget(QWidget* widget);
+    // A fixed gap of `width` pixels in ToolBar1 (a tool-bar separator of the designs).
+    QWidget* addToolBarGap(const QString& name, int width);
+    // A thin vertical divider between groups of buttons.
+    QWidget* addToolBarDivider(const QString& name);
+
+protected:
+    QVBoxLayout* windowLayout() const { return m_layout; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+public:
+    void reject() override;
+
+    QFrame* Panel_ToolBar = nullptr;
+    QFrame* Panel_TopToolBar = nullptr;
+    QFrame* ToolBar1 = nullptr;
+    QFrame* Bevel_Panel = nullptr;
+
+private:
+    void runActivate();
+
+    QVBoxLayout* m_layout;
+    QHBoxLayout* m_toolBarRow = nullptr;
+    QWidget* m_clientArea;
+    BorderStyle m_borderStyle = BorderStyle::Single;
+    bool m_closing = false;
+};
+
+} // namespace framework

@@ -1,0 +1,69 @@
+#include "TF_Single_Form5.h"
+
+#include "platform/widgets/Application.h"
+#include "platform/widgets/SpeedButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace framework {
+
+using platform::widgets::guarded;
+using platform::widgets::SpeedButton;
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setBorderStyle(BorderStyle::Sizeable);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+
+    B_Sair = new SpeedButton(QStringLiteral("&Sair"), this);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair->setHint(QStringLiteral("Fechar a tela"));
+    B_Sair->setGlyph(SpeedButton::standardGlyph(SpeedButton::Picture::Close));
+    B_Sair->setFixedSize(65, 26);
+    addToolBarWidget(B_Sair);
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = new QAction(QStringLiteral("&Sair"), PopupMenu3);
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu3->addAction(Sair1);
+    addAction(Sair1); // the short-cut works without the menu open
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu3->popup(mapToGlobal(at)); });
+
+    connect(B_Sair, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
+    connect(Sair1, &QAction::triggered, this, [this] { guarded(this, [this] { Sair1Click(Sair1); }); });
+    OnKeyPress = [this](QObject* Sender, QChar& Key) { FormKeyPress(Sender, Key); };
+
+    FormCreate(this);
+}
+
+void TF_Single_Form5::FormCreate(QObject*) {
+    // Whatever the caller left in the queue (a repaint of the screen underneath) is handled before this one
+    // goes on.
+    QApplication::processEvents();
+}
+
+void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key) {
+    applyEnterRule(Key, true);
+}
+
+void TF_Single_Form5::B_SairClick(QObject*) {
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject*) {
+    B_Sair->click();
+}
+
+} // namespace framework
