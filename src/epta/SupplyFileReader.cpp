@@ -1,0 +1,134 @@
+#include "SupplyFileReader.h"
+
+#include "shared/GeneralError.h"
+#include "shared/SharedRoutines.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace epta {
+
+namespace {
+
+struct Column {
+    const char* name;
+    int from;
+    int width;
+};
+
+// The file's layout; positions 1-4 are not read, and the date and time are handled together.
+constexpr Column kColumns[] = {
+    {"IDENTIFICACAO_VEICULO", 5, 7},
+    {"HODOMETRO", 12, 10},
+    {"HORIMETRO", 22, 10},
+    {"IDENTIFICADOR_CUSTOMIZADO", 32, 20},
+    {"CODIGO_EMPRESA", 52, 3},
+    {"CODIGO_FILIAL", 55, 3},
+    {"NUMERO_POSTO", 58, 5},
+    {"NUMERO_TANQUE", 63, 5},
+    {"NUMERO_BOMBA", 68, 5},
+    {"NUMERO_BICO", 73, 5},
+    {"IDENTIFICADOR_PRODUTO", 78, 3},
+    {"DATA_ABASTECIMENTO", 81, 10},
+    {"CODIGO_FRENTISTA", 99, 19},
+    {"QUANTIDADE", 118, 11},
+    {"CPF_CNPJ_FRENTISTA", 129, 14},
+    {"CPF_CNPJ_MOTORISTA", 143, 14},
+    {"VALOR_UNITARIO", 157, 6},
+    {"VALOR_TOTAL_ABASTECIMENTO", 163, 10},
+    {"NUMERO_CUPOM", 173, 10},
+    {"ENCERRANTE_BOMBA", 183, 20},
+};
+
+QString decodeText(const QByteArray& bytes, const QByteArray& codePage) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        return utf16(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    QStringDecoder single(codePage.constData());
+    if (!single.isValid())
+        throw shared::GeneralError(
+            QStringLiteral("A página de código \"%1\" configurada para os arquivos EPTA não é conhecida.")
+                .arg(QString::fromLatin1(codePage)));
+    return single(bytes);
+}
+
+} // namespace
+
+SupplyFileReader::Content SupplyFileReader::read(const QString& path, const QByteArray& codePage) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw shared::GeneralError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(path).fileName()),
+            file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw shared::GeneralError(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(path).fileName()),
+            file.errorString());
+    return decode(bytes, codePage);
+}
+
+SupplyFileReader::Content SupplyFileReader::decode(const QByteArray& bytes, const QByteArray& codePage) {
+    const QString text = trimmed(decodeText(bytes, codePage));
+    Content content;
+    if (text.isEmpty())
+        return content;
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    content.lines = normalized.split(QLatin1Char('\n'));
+    content.storedText = content.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return content;
+}
+
+QString SupplyFileReader::trimmed(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= ' ')
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString SupplyFileReader::slice(const QString& line, int from, int width) {
+    if (from - 1 >= line.size())
+        return {};
+    return line.mid(from - 1, width);
+}
+
+QList<QPair<QString, QString>> SupplyFileReader::fields(const QString& line) {
+    QList<QPair<QString, QString>> result;
+    result.reserve(std::size(kColumns));
+    for (const Column& c : kColumns) {
+        QString text = slice(line, c.from, c.width);
+        if (c.from == 81)
+            text += QLatin1Char(' ') + slice(line, 91, 8);
+        result.append({QString::fromLatin1(c.name), text});
+    }
+    return result;
+}
+
+QString SupplyFileReader::fileName(const QString& path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    return shared::Substitui(name, extension, QString());
+}
+
+QString SupplyFileReader::fileExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : shared::Substitui(name.mid(dot), QStringLiteral("."), QString());
+}
+
+} // namespace epta

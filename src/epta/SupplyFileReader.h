@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace epta {
+
+// Reads an EPTA supply file: one supply per line in fixed columns, 202 characters. Positions count from 1;
+// a field past a short line's end is empty (or shorter), and characters after position 202 are ignored.
+class SupplyFileReader {
+public:
+    struct Content {
+        QStringList lines;  // after trimming the whole text; blank lines in the middle stay
+        QString storedText; // the trimmed text, each line ended by CR LF: the import's stored copy
+    };
+
+    // Raises a GeneralError with a Portuguese message (the system's text kept as technical text) when the
+    // file cannot be read.
+    static Content read(const QString& path, const QByteArray& codePage);
+    // A byte-order mark selects UTF-8 or UTF-16 (LE or BE); otherwise the bytes are in `codePage`.
+    static Content decode(const QByteArray& bytes, const QByteArray& codePage);
+
+    // Every character up to and including the blank (controls, line ends, spaces, tabs) off both ends.
+    static QString trimmed(const QString& text);
+    // Characters `from` (1-based) for `width`, as far as the line goes.
+    static QString slice(const QString& line, int from, int width);
+
+    // The item columns and their texts in the order of the file; the date (81-90) and the time (91-98)
+    // go to DATA_ABASTECIMENTO joined by one blank.
+    static QList<QPair<QString, QString>> fields(const QString& line);
+    // Positions 32-51 as they stand (the progress log names each line by it).
+    static QString customIdentifier(const QString& line) { return slice(line, 32, 20); }
+
+    // The file's name without its folder and with every occurrence of its extension (dot included)
+    // removed, and the extension without its dots; both case-sensitive.
+    static QString fileName(const QString& path);
+    static QString fileExtension(const QString& path);
+};
+
+} // namespace epta

@@ -1,0 +1,157 @@
+#include "epta/SupplyFileReader.h"
+
+#include "shared/GeneralError.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+using epta::SupplyFileReader;
+
+namespace {
+
+const QByteArray kCodePage = "Windows-1252";
+
+// A complete 202-character line with recognisable fields.
+QString line(const QString& plate = QStringLiteral("ABC1D23"),
+             const QString& id = QStringLiteral("CAMINHAO 01")) {
+    QString l =
+        QStringLiteral("0001") + plate.leftJustified(7) + QStringLiteral("0000123456") +
+        QStringLiteral("0000000100") + id.leftJustified(20) + QStringLiteral("001002000010000200003") +
+        QStringLiteral("00004001") + QStringLiteral("05/03/2024") + QStringLiteral("14:30:05") +
+        QStringLiteral("0000000000000000042") + QStringLiteral("00000045,50") +
+        QStringLiteral("12345678901234") + QStringLiteral("00012345678909") + QStringLiteral("005,89") +
+        QStringLiteral("0000268,00") + QStringLiteral("0000012345") + QStringLiteral("00000000000001234567");
+    return l;
+}
+
+TEST(SupplyFileReader, LineIsTwoHundredTwoCharacters) {
+    EXPECT_EQ(line().size(), 202);
+}
+
+TEST(SupplyFileReader, FieldsComeFromTheirPositions) {
+    const auto fields = SupplyFileReader::fields(line());
+    ASSERT_EQ(fields.size(), 20);
+    const QList<QPair<QString, QString>> expected{
+        {"IDENTIFICACAO_VEICULO", "ABC1D23"},
+        {"HODOMETRO", "0000123456"},
+        {"HORIMETRO", "0000000100"},
+        {"IDENTIFICADOR_CUSTOMIZADO", "CAMINHAO 01         "},
+        {"CODIGO_EMPRESA", "001"},
+        {"CODIGO_FILIAL", "002"},
+        {"NUMERO_POSTO", "00001"},
+        {"NUMERO_TANQUE", "00002"},
+        {"NUMERO_BOMBA", "00003"},
+        {"NUMERO_BICO", "00004"},
+        {"IDENTIFICADOR_PRODUTO", "001"},
+        {"DATA_ABASTECIMENTO", "05/03/2024 14:30:05"},
+        {"CODIGO_FRENTISTA", "0000000000000000042"},
+        {"QUANTIDADE", "00000045,50"},
+        {"CPF_CNPJ_FRENTISTA", "12345678901234"},
+        {"CPF_CNPJ_MOTORISTA", "00012345678909"},
+        {"VALOR_UNITARIO", "005,89"},
+        {"VALOR_TOTAL_ABASTECIMENTO", "0000268,00"},
+        {"NUMERO_CUPOM", "0000012345"},
+        {"ENCERRANTE_BOMBA", "00000000000001234567"},
+    };
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(SupplyFileReader, ShortAndLongLines) {
+    const QString full = line();
+    EXPECT_EQ(SupplyFileReader::fields(full + QStringLiteral("EXTRA")), SupplyFileReader::fields(full));
+    const auto short98 = SupplyFileReader::fields(full.left(98));
+    EXPECT_EQ(short98[11].second, QStringLiteral("05/03/2024 14:30:05"));
+    for (int i = 12; i < 20; ++i)
+        EXPECT_TRUE(short98[i].second.isEmpty()) << short98[i].first.toStdString();
+    const auto empty = SupplyFileReader::fields(QString());
+    EXPECT_EQ(empty[11].second, QStringLiteral(" ")) << "the lone blank of a line shorter than 81";
+    EXPECT_EQ(SupplyFileReader::slice(QStringLiteral("ABCDEF"), 5, 7), QStringLiteral("EF"));
+    EXPECT_EQ(SupplyFileReader::slice(QStringLiteral("ABCDEF"), 7, 7), QString());
+}
+
+TEST(SupplyFileReader, TrimsTheWholeTextAndSplitsAtAnyLineEnd) {
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+        QString stored;
+    } cases[] = {
+        {"", {}, ""},
+        {" \r\n\t\r\n  ", {}, ""},
+        {"\r\n\r\n  A1\r\nB2  \r\n\r\n", {"A1", "B2"}, "A1\r\nB2\r\n"},
+        {"A1\nB2\rC3\r\nD4", {"A1", "B2", "C3", "D4"}, "A1\r\nB2\r\nC3\r\nD4\r\n"},
+        {"A1\r\n\r\nB2", {"A1", "", "B2"}, "A1\r\n\r\nB2\r\n"}, // a blank line in the middle stays
+        {"  A1  \r\n  B2", {"A1  ", "  B2"}, "A1  \r\n  B2\r\n"},
+    };
+    for (const Case& c : cases) {
+        const auto content = SupplyFileReader::decode(c.bytes, kCodePage);
+        EXPECT_EQ(content.lines, c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(content.storedText, c.stored) << c.bytes.toStdString();
+    }
+}
+
+TEST(SupplyFileReader, ByteOrderMarksAndTheCodePage) {
+    const QString text = QStringLiteral("Açúcar São João");
+    QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8 mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf-16 le mark", QByteArray("\xFF\xFE") + QByteArray(le(text))},
+        {"utf-16 be mark", QByteArray("\xFE\xFF") + QByteArray(be(text))},
+        {"windows-1252", QByteArray("A\xE7\xFA"
+                                    "car S\xE3o Jo\xE3o")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SupplyFileReader::decode(c.bytes, kCodePage).lines, QStringList{text}) << c.name;
+    // UTF-16 without a mark is read as single bytes: junk, not a crash.
+    const auto junk = SupplyFileReader::decode(QByteArray(le(text)), kCodePage);
+    EXPECT_EQ(junk.lines.size(), 1);
+    EXPECT_NE(junk.lines.first(), text);
+    EXPECT_THROW(SupplyFileReader::decode("x", "no-such-codepage"), shared::GeneralError);
+}
+
+TEST(SupplyFileReader, NameAndExtension) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"/dados/epta/abast0101.txt", "abast0101", "txt"},
+        {"/dados/epta/a.txt.txt", "a", "txt"},
+        {"/dados/epta/semextensao", "semextensao", ""},
+        {"/dados/epta/ABAST.TXT", "ABAST", "TXT"},
+        {"/dados/epta.v2/abast", "abast", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SupplyFileReader::fileName(QString::fromLatin1(c.path)), QString::fromLatin1(c.name))
+            << c.path;
+        EXPECT_EQ(SupplyFileReader::fileExtension(QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.extension))
+            << c.path;
+    }
+}
+
+TEST(SupplyFileReader, UnreadableFileIsAClearError) {
+    testsupport::TempDir dir;
+    try {
+        SupplyFileReader::read(dir.path(QStringLiteral("nao_existe.txt")), kCodePage);
+        FAIL();
+    } catch (const shared::GeneralError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível ler o arquivo \"nao_existe.txt\"."));
+        EXPECT_FALSE(e.technicalText().isEmpty());
+    }
+}
+
+TEST(SupplyFileReader, ReadsTheDemoSample) {
+    const auto content =
+        SupplyFileReader::read(QStringLiteral(ERPDB_SAMPLES_DIR "/abast_demo.txt"), kCodePage);
+    ASSERT_FALSE(content.lines.isEmpty());
+    for (const QString& l : content.lines)
+        EXPECT_EQ(l.size(), 202);
+}
+
+} // namespace
