@@ -199,6 +199,9 @@ CREATE TABLE "VELDA_VEN.ENTIDADE" (
     TIPO_PESSOA     CHAR(1) CONSTRAINT CK_TAM_1_TIPO_PESSOA CHECK (length(TIPO_PESSOA) <= 1)
 );
 CREATE INDEX "VELDA_VEN.IX_ENTIDADE_CPF_CNPJ" ON "VELDA_VEN.ENTIDADE" (CPF_CNPJ);
+-- The driver's name of a supply line: CPF_CNPJ zero-filled on the left to 14 characters, in built-in SQL
+-- so that the shell without the extension still writes the table.
+CREATE INDEX "VELDA_VEN.IX_ENTIDADE_CPF_CNPJ_14" ON "VELDA_VEN.ENTIDADE" (substr('00000000000000' || CPF_CNPJ, -14, 14));
 
 -- ===================================================================== VELDA_FRO: the EPTA integration
 CREATE TABLE "VELDA_FRO.PARAMETRO_EPTA" (

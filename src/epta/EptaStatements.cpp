@@ -166,4 +166,118 @@ QStringList parametroPlacaDelete() {
             QStringLiteral("WHERE ID_PARAMETRO_PLACA_EPTA = :OLD_ID_PARAMETRO_PLACA_EPTA")};
 }
 
+QStringList itens() {
+    // The driver's name: the entity whose CPF_CNPJ, zero-filled on the left to 14 characters, equals the
+    // line's; written with SUBSTR so that an index on the same expression serves it.
+    return {QStringLiteral("SELECT T.*,"),
+            QStringLiteral(
+                "       (SELECT MAX(V.DESCRICAO_MATERIAL_DE) FROM VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA V"),
+            QStringLiteral(
+                "         WHERE V.CODIGO_MATERIAL_DE = T.IDENTIFICADOR_PRODUTO) DESCRICAO_MATERIAL_DE,"),
+            QStringLiteral("       F.NOME NOME_FRENTISTA,"),
+            QStringLiteral("       (SELECT MAX(E.NOME) FROM VELDA_VEN.ENTIDADE E"),
+            QStringLiteral("         WHERE SUBSTR('00000000000000' || E.CPF_CNPJ, -14, 14) = "
+                           "T.CPF_CNPJ_MOTORISTA) NOME_MOTORISTA"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("  LEFT JOIN VELDA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = T.CODIGO_FRENTISTA"),
+            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+QStringList itemInsert() {
+    return {
+        QStringLiteral("INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM ("),
+        QStringLiteral(
+            "  ID_IMPORTACAO_DADOS_EPTA_ITEM, ID_IMPORTACAO_DADOS_EPTA, IDENTIFICACAO_VEICULO, HODOMETRO,"),
+        QStringLiteral("  HORIMETRO, IDENTIFICADOR_CUSTOMIZADO, CODIGO_EMPRESA, CODIGO_FILIAL,"),
+        QStringLiteral("  NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO,"),
+        QStringLiteral("  IDENTIFICADOR_PRODUTO, DATA_ABASTECIMENTO, CODIGO_FRENTISTA, QUANTIDADE,"),
+        QStringLiteral(
+            "  CPF_CNPJ_FRENTISTA, CPF_CNPJ_MOTORISTA, VALOR_UNITARIO, VALOR_TOTAL_ABASTECIMENTO,"),
+        QStringLiteral("  NUMERO_CUPOM, ENCERRANTE_BOMBA, ANO_REQUISICAO, NUMERO_REQUISICAO,"),
+        QStringLiteral("  MENSAGEM_ERRO)"),
+        QStringLiteral("VALUES ("),
+        QStringLiteral("  :ID_IMPORTACAO_DADOS_EPTA_ITEM, :ID_IMPORTACAO_DADOS_EPTA, :IDENTIFICACAO_VEICULO, "
+                       ":HODOMETRO,"),
+        QStringLiteral("  :HORIMETRO, :IDENTIFICADOR_CUSTOMIZADO, :CODIGO_EMPRESA, :CODIGO_FILIAL,"),
+        QStringLiteral("  :NUMERO_POSTO, :NUMERO_TANQUE, :NUMERO_BOMBA, :NUMERO_BICO,"),
+        QStringLiteral("  :IDENTIFICADOR_PRODUTO, :DATA_ABASTECIMENTO, :CODIGO_FRENTISTA, :QUANTIDADE,"),
+        QStringLiteral(
+            "  :CPF_CNPJ_FRENTISTA, :CPF_CNPJ_MOTORISTA, :VALOR_UNITARIO, :VALOR_TOTAL_ABASTECIMENTO,"),
+        QStringLiteral("  :NUMERO_CUPOM, :ENCERRANTE_BOMBA, :ANO_REQUISICAO, :NUMERO_REQUISICAO,"),
+        QStringLiteral("  :MENSAGEM_ERRO)")};
+}
+
+QStringList itemModify() {
+    return {QStringLiteral("UPDATE VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM SET"),
+            QStringLiteral("  ID_IMPORTACAO_DADOS_EPTA_ITEM = :ID_IMPORTACAO_DADOS_EPTA_ITEM,"),
+            QStringLiteral("  ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA,"),
+            QStringLiteral("  IDENTIFICACAO_VEICULO = :IDENTIFICACAO_VEICULO,"),
+            QStringLiteral("  HODOMETRO = :HODOMETRO,"),
+            QStringLiteral("  HORIMETRO = :HORIMETRO,"),
+            QStringLiteral("  IDENTIFICADOR_CUSTOMIZADO = :IDENTIFICADOR_CUSTOMIZADO,"),
+            QStringLiteral("  CODIGO_EMPRESA = :CODIGO_EMPRESA,"),
+            QStringLiteral("  CODIGO_FILIAL = :CODIGO_FILIAL,"),
+            QStringLiteral("  NUMERO_POSTO = :NUMERO_POSTO,"),
+            QStringLiteral("  NUMERO_TANQUE = :NUMERO_TANQUE,"),
+            QStringLiteral("  NUMERO_BOMBA = :NUMERO_BOMBA,"),
+            QStringLiteral("  NUMERO_BICO = :NUMERO_BICO,"),
+            QStringLiteral("  IDENTIFICADOR_PRODUTO = :IDENTIFICADOR_PRODUTO,"),
+            QStringLiteral("  DATA_ABASTECIMENTO = :DATA_ABASTECIMENTO,"),
+            QStringLiteral("  CODIGO_FRENTISTA = :CODIGO_FRENTISTA,"),
+            QStringLiteral("  QUANTIDADE = :QUANTIDADE,"),
+            QStringLiteral("  CPF_CNPJ_FRENTISTA = :CPF_CNPJ_FRENTISTA,"),
+            QStringLiteral("  CPF_CNPJ_MOTORISTA = :CPF_CNPJ_MOTORISTA,"),
+            QStringLiteral("  VALOR_UNITARIO = :VALOR_UNITARIO,"),
+            QStringLiteral("  VALOR_TOTAL_ABASTECIMENTO = :VALOR_TOTAL_ABASTECIMENTO,"),
+            QStringLiteral("  NUMERO_CUPOM = :NUMERO_CUPOM,"),
+            QStringLiteral("  ENCERRANTE_BOMBA = :ENCERRANTE_BOMBA,"),
+            QStringLiteral("  ANO_REQUISICAO = :ANO_REQUISICAO,"),
+            QStringLiteral("  NUMERO_REQUISICAO = :NUMERO_REQUISICAO,"),
+            QStringLiteral("  MENSAGEM_ERRO = :MENSAGEM_ERRO"),
+            QStringLiteral("WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = :OLD_ID_IMPORTACAO_DADOS_EPTA_ITEM")};
+}
+
+QStringList itemDelete() {
+    return {QStringLiteral("DELETE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+            QStringLiteral("WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = :OLD_ID_IMPORTACAO_DADOS_EPTA_ITEM")};
+}
+
+QStringList validaRegistrosErro() {
+    // An empty message is no message (the ERP's server stores an empty text as null).
+    return {QStringLiteral("SELECT 1 POSSUI_ERROS FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+            QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND NVL(LENGTH(MENSAGEM_ERRO), 0) > 0")};
+}
+
+QStringList atualizaArquivoImportado() {
+    return {QStringLiteral("UPDATE VELDA_FRO.IMPORTACAO_DADOS_EPTA SET ARQUIVO_IMPORTADO = :ARQUIVO"),
+            QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+QStringList apagaItens() {
+    return {QStringLiteral("BEGIN"), QStringLiteral("  DELETE VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+            QStringLiteral("   WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA;"),
+            QStringLiteral("END;")};
+}
+
+QStringList placaProduto() {
+    return {QStringLiteral("SELECT * FROM VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA"),
+            QStringLiteral(" WHERE PLACA_SEM_ESPACO = :PLACA"),
+            QStringLiteral("   AND CODIGO_MATERIAL_DE = :CODIGO_MATERIAL")};
+}
+
+QStringList processarImportacao() {
+    return {QStringLiteral("begin"),
+            QStringLiteral(
+                "VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.PROCESSAR_IMPORTACAO(:ID_IMPORTACAO_DADOS_EPTA);"),
+            QStringLiteral("commit ;"), QStringLiteral("end ;")};
+}
+
+QStringList desfazerImportacao() {
+    return {
+        QStringLiteral("begin"),
+        QStringLiteral("VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.DESFAZER_IMPORTACAO(:ID_IMPORTACAO_DADOS_EPTA);"),
+        QStringLiteral("commit ;"), QStringLiteral("end ;")};
+}
+
 } // namespace epta::EptaStatements

@@ -4,7 +4,7 @@
 
 namespace epta {
 
-// The statements of the integration's main screen, line by line as the screens put them into their
+// The statements of the integration's screens, line by line as the screens put them into their
 // datasets. The import list follows the browse form's marker convention: its own conditions live in a
 // sub-select, then the WHERE marker line, then the ORDER BY marker line and the ordering.
 namespace EptaStatements {
@@ -38,6 +38,24 @@ QStringList parametroPlaca();
 QStringList parametroPlacaInsert();
 QStringList parametroPlacaModify();
 QStringList parametroPlacaDelete();
+
+// qryImportacaoItem: every line of one import (parameter ID_IMPORTACAO_DADOS_EPTA) with the product's,
+// the attendant's and the driver's names.
+QStringList itens();
+QStringList itemInsert();
+QStringList itemModify();
+QStringList itemDelete();
+// qryValidaRegistrosErro: one row (POSSUI_ERROS = 1) per line of the import that carries a message.
+QStringList validaRegistrosErro();
+// The stored copy of the loaded file (parameters ARQUIVO, a large text, and ID_IMPORTACAO_DADOS_EPTA).
+QStringList atualizaArquivoImportado();
+// Every line of one import, in an anonymous block.
+QStringList apagaItens();
+// Validation: the plate parameters of one plate without blanks (PLACA) and one product (CODIGO_MATERIAL).
+QStringList placaProduto();
+// Processing and undo on the server, each followed by a commit in the same block.
+QStringList processarImportacao();
+QStringList desfazerImportacao();
 
 } // namespace EptaStatements
 } // namespace epta

@@ -2,6 +2,7 @@
 // parameter lists show for the cases the screens depend on.
 #include "epta/EptaStatements.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "shared/SharedTestSupport.h"
@@ -210,6 +211,146 @@ TEST_F(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
         rows.sort();
         EXPECT_EQ(rows.join(QLatin1Char('\n')), c.expected) << c.sql.first().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+class DetailStatementsTest : public ErpFixture {
+protected:
+    void SetUp() override {
+        ErpFixture::SetUp();
+        data->company(1, QStringLiteral("Transportes São João Ltda"))
+            .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
+            .movementType(10, QStringLiteral("REQUISIÇÃO"))
+            .costObject(100, QStringLiteral("FROTA PESADA"))
+            .vehicle(501, QStringLiteral("ABC1234"), 100)
+            .account(1, 1, QStringLiteral("3"), QStringLiteral("CUSTOS"))
+            .account(2, 1, QStringLiteral("3.1"), QStringLiteral("COMBUSTÍVEIS"), 1, true)
+            .employee(42, QStringLiteral("JOSÉ FRENTISTA"))
+            .entity(7, QStringLiteral("MARIA MOTORISTA"), QStringLiteral("12345678909"))
+            .productMapping(QStringLiteral("001"), QStringLiteral("DIESEL S10"), 1001)
+            .settings(10, QStringLiteral("/tmp/epta"))
+            .plateParameter({.plate = QStringLiteral("ABC 1234"),
+                             .material = 1001,
+                             .account = 2,
+                             .costObject = 100,
+                             .vehicle = 501});
+        importId = data->importHeader({.company = 1, .situacao = QStringLiteral("I")});
+    }
+
+    std::int64_t importId = 0;
+};
+
+TEST_F(DetailStatementsTest, ItemsCarryTheNamesAndAreWrittenByTheirOldKey) {
+    platform::db::UpdateSql upd;
+    upd.insertSql().setLines(S::itemInsert());
+    upd.modifySql().setLines(S::itemModify());
+    upd.deleteSql().setLines(S::itemDelete());
+    Query q;
+    q.sql().setLines(S::itens());
+    q.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    q.setUpdateObject(&upd);
+    q.setCachedUpdates(true);
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 28);
+    q.append();
+    q.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).setAsFloat(5000);
+    q.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    q.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO")).setAsString(QStringLiteral("ABC 123"));
+    q.fieldByName(QStringLiteral("IDENTIFICADOR_PRODUTO")).setAsString(QStringLiteral("001"));
+    q.fieldByName(QStringLiteral("CODIGO_FRENTISTA")).setAsString(QStringLiteral("0000000000000000042"));
+    q.fieldByName(QStringLiteral("CPF_CNPJ_MOTORISTA")).setAsString(QStringLiteral("00012345678909"));
+    q.fieldByName(QStringLiteral("QUANTIDADE")).setAsString(QStringLiteral("00000045,50"));
+    q.fieldByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsString(QStringLiteral("05/03/2024 14:30:05"));
+    q.fieldByName(QStringLiteral("MENSAGEM_ERRO")).setAsString(QStringLiteral("- erro"));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    q.edit();
+    q.fieldByName(QStringLiteral("MENSAGEM_ERRO")).setAsString(QString());
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    q.close();
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_MATERIAL_DE")).asString(),
+              QStringLiteral("DIESEL S10"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_FRENTISTA")).asString(), QStringLiteral("JOSÉ FRENTISTA"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME_MOTORISTA")).asString(), QStringLiteral("MARIA MOTORISTA"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("QUANTIDADE")).asFloat(), 45.5);
+    EXPECT_TRUE(q.fieldByName(QStringLiteral("MENSAGEM_ERRO")).isNull());
+    q.deleteRecord();
+    q.applyUpdates();
+    EXPECT_EQ(data->connection().scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+              QStringLiteral("0"));
+}
+
+TEST_F(DetailStatementsTest, LinesWithMessagesAndTheBlockThatDeletesThem) {
+    data->importLine(importId, {.plate = QStringLiteral("ABC1234"),
+                                .product = QStringLiteral("001"),
+                                .message = QStringLiteral("- A Placa <ABC1234> ...")});
+    data->importLine(importId, {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001")});
+    data->connection().exec(QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET "
+                                           "MENSAGEM_ERRO = '' WHERE MENSAGEM_ERRO IS NULL"));
+    Query errors;
+    errors.sql().setLines(S::validaRegistrosErro());
+    errors.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    errors.open();
+    EXPECT_EQ(errors.recordCount(), 1) << "an empty message counts as none";
+    EXPECT_EQ(errors.fieldByName(QStringLiteral("POSSUI_ERROS")).asInteger(), 1);
+
+    Query del;
+    del.sql().setLines(S::apagaItens());
+    del.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    del.execSql();
+    errors.close();
+    errors.open();
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DetailStatementsTest, PlateAndProductLookupAndTheStoredFile) {
+    Query view;
+    view.sql().setLines(S::placaProduto());
+    view.paramByName(QStringLiteral("PLACA")).setAsString(QStringLiteral("ABC1234"));
+    view.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsString(QStringLiteral("001"));
+    view.open();
+    ASSERT_EQ(view.recordCount(), 1);
+    EXPECT_EQ(view.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asInteger(), 1);
+    EXPECT_EQ(view.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), 100);
+
+    Query store;
+    store.sql().setLines(S::atualizaArquivoImportado());
+    store.paramByName(QStringLiteral("ARQUIVO")).setAsMemo(QStringLiteral("linha 1\r\nlinha 2\r\n"));
+    store.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    store.execSql();
+    EXPECT_EQ(data->connection().scalar(
+                  QStringLiteral("SELECT ARQUIVO_IMPORTADO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("linha 1\r\nlinha 2\r\n"));
+}
+
+TEST_F(DetailStatementsTest, ProcessingAndUndoThroughTheirBlocks) {
+    data->importLine(importId,
+                     {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001"), .attendant = 42});
+    for (const QStringList& block : {S::processarImportacao(), S::desfazerImportacao()}) {
+        Query q;
+        q.sql().setLines(block);
+        q.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+        q.execSql();
+        EXPECT_FALSE(db->inTransaction());
+    }
+    EXPECT_EQ(data->connection().scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+                                 "NUMERO_REQUISICAO IS NOT NULL")),
+              QStringLiteral("0"));
+    Query again;
+    again.sql().setLines(S::desfazerImportacao());
+    again.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+    EXPECT_THROW(again.execSql(), platform::db::DatabaseError)
+        << "an import that is not processed cannot be undone";
 }
 
 } // namespace
