@@ -1,5 +1,7 @@
 #include "DateEdit.h"
 
+#include "MaskedEdit.h"
+
 namespace platform::widgets {
 
 namespace {
@@ -7,19 +9,16 @@ const QString kFormat = QStringLiteral("dd/MM/yyyy");
 } // namespace
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
-    // Blanks are the free slots, so an empty box reads as "  /  /    " and its text() as "//".
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    // Every digit optional, as the screens' date boxes always were: an empty box is a valid "no date".
+    setInputMask(MaskedEdit::toQtInputMask(QStringLiteral("99/99/9999;1;_")));
     connect(this, &QLineEdit::textChanged, this, [this] { emit dateChanged(date()); });
 }
 
 QDate DateEdit::date() const {
-    if (!hasAcceptableInput())
-        return {};
+    // Qt's text drops the free slots: a complete date is exactly ten characters.
     const QString t = text();
-    // "9" slots accept blanks: every slot must hold a digit for a complete date.
-    for (QChar c : t)
-        if (c != QLatin1Char('/') && !c.isDigit())
-            return {};
+    if (t.size() != kFormat.size())
+        return {};
     return QDate::fromString(t, kFormat);
 }
 
@@ -33,7 +32,7 @@ void DateEdit::setDate(const QDate& date) {
 
 bool DateEdit::isEmpty() const {
     for (QChar c : text())
-        if (c != QLatin1Char('/') && !c.isSpace() && c != QLatin1Char('_'))
+        if (c.isDigit())
             return false;
     return true;
 }

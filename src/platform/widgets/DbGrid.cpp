@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DbGridDelegate.h"
 #include "DbGridModel.h"
+#include "MaskedEdit.h"
 #include "platform/db/DataSource.h"
 
 #include <QHeaderView>
@@ -228,6 +229,8 @@ void DbGrid::followDataSet() {
 QVariant DbGrid::editorValue(QWidget* editor) const {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
         return memo->toPlainText();
+    if (auto* masked = qobject_cast<MaskedEdit*>(editor))
+        return masked->value();
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         return edit->text();
     const QByteArray name = editor->metaObject()->userProperty().name();
@@ -280,7 +283,8 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) 
 }
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    if (!m_syncing && previous.isValid() && previous == QModelIndex(m_editIndex) && current != previous) {
+    if (!m_syncing && !m_model->isFollowing() && previous.isValid() && previous == QModelIndex(m_editIndex) &&
+        current != previous) {
         if (QWidget* editor = indexWidget(previous)) {
             // Leaving a cell being edited validates it first; a refusal keeps the cell current.
             if (!commitEditor(editor, previous)) {
@@ -294,7 +298,7 @@ void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
     }
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid())
+    if (m_syncing || m_model->isFollowing() || !current.isValid())
         return;
     Query* q = m_model->query();
     if (!q || !q->isActive() || q->currentRow() == current.row())

@@ -59,15 +59,16 @@ public:
     void setTitlesBold(bool bold);
 
     DbGridModel* gridModel() const { return m_model; }
+    // Width a column with no width of its own gets.
+    int fitWidth(int column) const;
     using QTableView::edit;
+    // Whether a cell editor is open.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 signals:
     void titleClicked(int column);
     void cellButtonClicked(int column);
     void recordDoubleClicked();
-
-    // Width a column with no width of its own gets.
-    int fitWidth(int column) const;
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -226,7 +226,18 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
     return writeCell(index, value);
 }
 
+namespace {
+struct Following {
+    explicit Following(int& counter) : counter(counter) { ++counter; }
+    ~Following() { --counter; }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+    int& counter;
+};
+} // namespace
+
 void DbGridModel::onDataSetChanged() {
+    Following following(m_following);
     beginResetModel();
     rebuildColumns();
     Query* q = query();
@@ -241,6 +252,7 @@ void DbGridModel::onRowInserted(int row) {
         onDataSetChanged(); // out of step: read everything again
         return;
     }
+    Following following(m_following);
     beginInsertRows({}, row, row);
     ++m_rowCount;
     endInsertRows();
@@ -252,6 +264,7 @@ void DbGridModel::onRowRemoved(int row) {
         onDataSetChanged();
         return;
     }
+    Following following(m_following);
     beginRemoveRows({}, row, row);
     --m_rowCount;
     endRemoveRows();

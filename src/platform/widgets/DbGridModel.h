@@ -60,6 +60,9 @@ public:
 
     // Whether a column takes typed values: grid and column not read-only, field present, dataset writable.
     bool isColumnEditable(int column) const;
+    // True while rows are being inserted, removed or reset after the dataset changed them: the views'
+    // own adjustments of their current index then are no moves of the user.
+    bool isFollowing() const { return m_following > 0; }
     // The two halves of setData, for a grid that must keep its editor open on a refusal: the validator's
     // answer (a message is raised through the application's handler) and the write into the field.
     CellValidation validate(const QModelIndex& index, const QVariant& typed);
@@ -82,6 +85,7 @@ private:
     QList<int> m_fieldIndexes; // per effective column, -1 when the field is missing
     int m_rowCount = 0;
     int m_lastCurrent = -1;
+    int m_following = 0;
     bool m_readOnly = false;
     Validator m_validator;
     QList<QMetaObject::Connection> m_connections;
