@@ -1,39 +1,374 @@
 #include "TF_IntegracaoEPTA.h"
 
-#include "platform/i18n/LanguageTexts.h"
+#include "EptaObjects.h"
+#include "EptaStatements.h"
+#include "TF_IntegracaoEPTADetalhe.h"
+#include "framework/TF_DetailGrid5.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/RegionalSettings.h"
 #include "platform/widgets/Application.h"
-#include "shared/LibraryObjects.h"
-#include "shared/TDataModule_Library.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/DbBandedGrid.h"
+#include "platform/widgets/DbLookupCombo.h"
+#include "platform/widgets/Default2.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/Shell.h"
+#include "platform/widgets/SpeedButton.h"
+#include "shared/SharedRoutines.h"
 
-#include <QToolButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStringEncoder>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace epta {
 
-TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("F_IntegracaoEPTA"));
-    setWindowTitle(QStringLiteral("Integração EPTA-VDA"));
-    resize(800, 600);
-    auto* layout = new QVBoxLayout(this);
-    B_Sair = new QToolButton(this);
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setAutoRaise(true);
-    layout->addWidget(B_Sair, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->addStretch();
+using platform::db::Query;
+using platform::widgets::GridBand;
+using platform::widgets::GridColumn;
+using platform::widgets::guarded;
+using platform::widgets::SpeedButton;
 
-    siLang_F_IntegracaoEPTA = new platform::i18n::LanguageTexts(this);
-    siLang_F_IntegracaoEPTA->addProperty(
-        B_Sair, "text", {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
-    siLang_F_IntegracaoEPTA->addProperty(B_Sair, "toolTip", {QStringLiteral("Fechar a janela")});
-    if (shared::DataModule_Library)
-        siLang_F_IntegracaoEPTA->setDispatcher(&shared::DataModule_Library->siLangDispatcher_Main);
+namespace {
 
-    connect(B_Sair, &QToolButton::clicked, this,
-            [this] { platform::widgets::guarded(B_Sair, [this] { B_SairClick(B_Sair); }); });
+SpeedButton* sideButton(QWidget* parent, const QString& name, const QString& hint,
+                        SpeedButton::Picture picture) {
+    auto* button = new SpeedButton(parent);
+    button->setObjectName(name);
+    button->setHint(hint);
+    button->setGlyph(SpeedButton::standardGlyph(picture));
+    button->setFixedSize(32, 32);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
 }
 
-void TF_IntegracaoEPTA::B_SairClick(QObject*) {
-    close();
+QCheckBox* stateBox(QWidget* parent, const QString& name, const QString& text, bool checked) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+GridColumn listColumn(const char* field, const char* title, bool button = false) {
+    GridColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.caption = QString::fromUtf8(title);
+    c.readOnly = true;
+    c.hasButton = button;
+    return c;
+}
+
+} // namespace
+
+TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
+    setObjectName(QStringLiteral("F_IntegracaoEPTA"));
+    setWindowTitle(QStringLiteral("Integração EPTA-VDA"));
+    B_Novo->hide();
+    B_Altera->hide();
+    B_Exclui->hide();
+    B_Filtro->hide();
+    B_Print->hide();
+    Template_Separator2->hide();
+
+    MainTable.sql().setLines(EptaStatements::importacoes());
+    UPD_MainTable.insertSql().setLines(EptaStatements::importacaoInsert());
+    UPD_MainTable.modifySql().setLines(EptaStatements::importacaoModify());
+    UPD_MainTable.deleteSql().setLines(EptaStatements::importacaoDelete());
+    MainTable.afterInsert = [this](Query& q) { MainTableAfterInsert(q); };
+
+    const auto dataSource = [this](Query& query, const QString& name) {
+        auto* source = new platform::db::DataSource(this);
+        source->setObjectName(name);
+        source->setDataSet(&query);
+        return source;
+    };
+    qryEmpresa.setName(QStringLiteral("qryEmpresa"));
+    qryEmpresa.sql().setLines(EptaStatements::empresas());
+    dsEmpresa = dataSource(qryEmpresa, QStringLiteral("dsEmpresa"));
+    qryParametros.setName(QStringLiteral("qryParametros"));
+    qryParametros.sql().setLines(EptaStatements::parametros());
+    updParametros.insertSql().setLines(EptaStatements::parametrosInsert());
+    updParametros.modifySql().setLines(EptaStatements::parametrosModify());
+    qryParametros.setUpdateObject(&updParametros);
+    qryParametros.setCachedUpdates(true);
+    dsParametros = dataSource(qryParametros, QStringLiteral("dsParametros"));
+    qryDeParaProdutos.setName(QStringLiteral("qryDeParaProdutos"));
+    qryDeParaProdutos.sql().setLines(EptaStatements::deParaProdutos());
+    updDeParaProdutos.modifySql().setLines(EptaStatements::deParaProdutosModify());
+    qryDeParaProdutos.setUpdateObject(&updDeParaProdutos);
+    qryDeParaProdutos.setCachedUpdates(true);
+    dsDeParaProdutos = dataSource(qryDeParaProdutos, QStringLiteral("dsDeParaProdutos"));
+    qryParametroPlaca.setName(QStringLiteral("qryParametroPlaca"));
+    qryParametroPlaca.sql().setLines(EptaStatements::parametroPlaca());
+    updParametroPlaca.insertSql().setLines(EptaStatements::parametroPlacaInsert());
+    updParametroPlaca.modifySql().setLines(EptaStatements::parametroPlacaModify());
+    updParametroPlaca.deleteSql().setLines(EptaStatements::parametroPlacaDelete());
+    qryParametroPlaca.setUpdateObject(&updParametroPlaca);
+    qryParametroPlaca.setCachedUpdates(true);
+    dsParametroPlaca = dataSource(qryParametroPlaca, QStringLiteral("dsParametroPlaca"));
+
+    // The filter panel.
+    PanelFiltro = new QWidget(clientArea());
+    PanelFiltro->setObjectName(QStringLiteral("PanelFiltro"));
+    auto* filter = new QGridLayout(PanelFiltro);
+    filter->setContentsMargins(8, 4, 8, 4);
+    filter->addWidget(new QLabel(QStringLiteral("Empresa"), PanelFiltro), 0, 0);
+    cmbEmpresa = new platform::widgets::DbLookupCombo(PanelFiltro);
+    cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
+    cmbEmpresa->setKeyField(QStringLiteral("CODIGO_EMPRESA"));
+    cmbEmpresa->setListField(QStringLiteral("EMPRESA"));
+    cmbEmpresa->setListSource(dsEmpresa);
+    cmbEmpresa->setMinimumWidth(320);
+    filter->addWidget(cmbEmpresa, 0, 1, 1, 3);
+    filter->addWidget(new QLabel(QStringLiteral("Período"), PanelFiltro), 1, 0);
+    edtDataInicial = new platform::widgets::DateEdit(PanelFiltro);
+    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
+    edtDataFinal = new platform::widgets::DateEdit(PanelFiltro);
+    edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
+    edtDataInicial->setFixedWidth(100);
+    edtDataFinal->setFixedWidth(100);
+    filter->addWidget(edtDataInicial, 1, 1);
+    filter->addWidget(new QLabel(QStringLiteral("a"), PanelFiltro), 1, 2, Qt::AlignCenter);
+    filter->addWidget(edtDataFinal, 1, 3);
+    filter->addWidget(new QLabel(QStringLiteral("Situação"), PanelFiltro), 2, 0);
+    ckbPendentes = stateBox(PanelFiltro, QStringLiteral("ckbPendentes"), QStringLiteral("Pendentes"), true);
+    ckbImportados =
+        stateBox(PanelFiltro, QStringLiteral("ckbImportados"), QStringLiteral("Importados"), true);
+    ckbProcessados =
+        stateBox(PanelFiltro, QStringLiteral("ckbProcessados"), QStringLiteral("Processados"), true);
+    ckbCancelados =
+        stateBox(PanelFiltro, QStringLiteral("ckbCancelados"), QStringLiteral("Cancelados"), false);
+    auto* states = new QHBoxLayout();
+    for (QCheckBox* box : {ckbPendentes, ckbImportados, ckbProcessados, ckbCancelados})
+        states->addWidget(box);
+    states->addStretch(1);
+    filter->addLayout(states, 2, 1, 1, 4);
+    filter->setColumnStretch(4, 1);
+
+    // The pages.
+    PageControl1 = new QTabWidget(clientArea());
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    tabImportacoes = new QWidget(PageControl1);
+    tabImportacoes->setObjectName(QStringLiteral("tabImportacoes"));
+    tabParametros = new QWidget(PageControl1);
+    tabParametros->setObjectName(QStringLiteral("tabParametros"));
+    PageControl1->addTab(tabImportacoes, QStringLiteral("Importações"));
+    PageControl1->addTab(tabParametros, QStringLiteral("Parâmetros"));
+
+    cxGridImportacoesDBBandedTableView1 = new platform::widgets::DbBandedGrid(tabImportacoes);
+    cxGridImportacoesDBBandedTableView1->setObjectName(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
+    cxGridImportacoesDBBandedTableView1->setReadOnly(true);
+    cxGridImportacoesDBBandedTableView1->setColumns({
+        listColumn("ID_IMPORTACAO_DADOS_EPTA", "Id Importação"),
+        listColumn("USUARIO_IMPORTACAO", "Usuário"),
+        listColumn("DATA_IMPORTACAO", "Data"),
+        listColumn("NOME_ARQUIVO", "Nome do Arquivo", true),
+        listColumn("DESCRICAO_SITUACAO", "Situação"),
+        listColumn("QTDE_IMPORTADOS", "Importados"),
+        listColumn("QTDE_PROCESSADOS", "Processados"),
+    });
+    cxGridImportacoesDBBandedTableView1->setBands(
+        {GridBand{QStringLiteral("Arquivo"), 5}, GridBand{QStringLiteral("Registros"), 2}});
+    cxGridImportacoesDBBandedTableView1->setDataSource(DS_MainTable);
+    platform::widgets::applyDefault2(cxGridImportacoesDBBandedTableView1);
+    cxGridBandTV = cxGridImportacoesDBBandedTableView1;
+
+    B_Adiciona = sideButton(tabImportacoes, QStringLiteral("B_Adiciona"),
+                            QStringLiteral("Inclui Importação EPTA-VDA"), SpeedButton::Picture::New);
+    B_Alterar = sideButton(tabImportacoes, QStringLiteral("B_Alterar"),
+                           QStringLiteral("Altera Importação EPTA-VDA"), SpeedButton::Picture::Edit);
+    B_Excluir = sideButton(tabImportacoes, QStringLiteral("B_Excluir"),
+                           QStringLiteral("Exclui Importação EPTA-VDA"), SpeedButton::Picture::Delete);
+    auto* importsLayout = new QHBoxLayout(tabImportacoes);
+    importsLayout->addWidget(cxGridImportacoesDBBandedTableView1, 1);
+    auto* side = new QVBoxLayout();
+    side->addWidget(B_Adiciona);
+    side->addWidget(B_Alterar);
+    side->addWidget(B_Excluir);
+    side->addStretch(1);
+    importsLayout->addLayout(side);
+
+    PageControl2 = new QTabWidget(tabParametros);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    tabDeParaProdutos = new QWidget(PageControl2);
+    tabDeParaProdutos->setObjectName(QStringLiteral("tabDeParaProdutos"));
+    tabPlacas = new QWidget(PageControl2);
+    tabPlacas->setObjectName(QStringLiteral("tabPlacas"));
+    PageControl2->addTab(tabDeParaProdutos, QStringLiteral("De Para (Produtos)"));
+    PageControl2->addTab(tabPlacas, QStringLiteral("Placas"));
+    auto* parametersLayout = new QVBoxLayout(tabParametros);
+    parametersLayout->addWidget(PageControl2, 1);
+
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PanelFiltro);
+    layout->addWidget(PageControl1, 1);
+
+    const auto wire = [this](QAbstractButton* button, void (TF_IntegracaoEPTA::*handler)(QObject*)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { guarded(button, [&] { (this->*handler)(button); }); });
+    };
+    wire(B_Adiciona, &TF_IntegracaoEPTA::B_AdicionaClick);
+    wire(B_Alterar, &TF_IntegracaoEPTA::B_AlteraClick);
+    wire(B_Excluir, &TF_IntegracaoEPTA::B_ExcluiClick);
+    connect(cxGridImportacoesDBBandedTableView1, &platform::widgets::DbGrid::recordDoubleClicked, this,
+            [this] {
+                guarded(cxGridImportacoesDBBandedTableView1,
+                        [this] { B_AlteraClick(cxGridImportacoesDBBandedTableView1); });
+            });
+    connect(cxGridImportacoesDBBandedTableView1, &platform::widgets::DbGrid::cellButtonClicked, this,
+            [this](int) {
+                guarded(cxGridImportacoesDBBandedTableView1, [this] {
+                    cxGridImportacoesDBBandedTableView1NOME_ARQUIVOPropertiesButtonClick(
+                        cxGridImportacoesDBBandedTableView1);
+                });
+            });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int) { guarded(PageControl1, [this] { PageControl1Change(PageControl1); }); });
+
+    FormCreate(this);
+}
+
+TF_IntegracaoEPTA::~TF_IntegracaoEPTA() {
+    cxGridImportacoesDBBandedTableView1->setDataSource(nullptr);
+    cmbEmpresa->setListSource(nullptr);
+    delete F_IntegracaoEPTADetalhe;
+    F_IntegracaoEPTADetalhe = nullptr;
+}
+
+void TF_IntegracaoEPTA::FormCreate(QObject* Sender) {
+    TF_EntryGrid5::FormCreate(Sender);
+    // The detail screen has no owner: this screen releases it when it goes.
+    if (!F_IntegracaoEPTADetalhe) {
+        F_IntegracaoEPTA = this;
+        F_IntegracaoEPTADetalhe = new TF_IntegracaoEPTADetalhe(nullptr);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TF_IntegracaoEPTA::FormShow(QObject* Sender) {
+    TF_EntryGrid5::FormShow(Sender);
+    reopen(qryEmpresa);
+    cmbEmpresa->reloadList();
+    cmbEmpresa->setKeyValue(shared::GetEmpresaAtual());
+    const QDate today = shared::GetDataServidor().date();
+    edtDataInicial->setDate(today);
+    edtDataFinal->setDate(today);
+    B_LocalizaClick(this);
+    PageControl1->setCurrentWidget(tabImportacoes);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TF_IntegracaoEPTA::FormDestroy(QObject* Sender) {
+    TF_EntryGrid5::FormDestroy(Sender);
+}
+
+void TF_IntegracaoEPTA::reopen(Query& query) {
+    query.close();
+    query.open();
+}
+
+void TF_IntegracaoEPTA::B_LocalizaClick(QObject* Sender) {
+    TF_EntryGrid5::B_LocalizaClick(Sender);
+    MainTable.close();
+    MainTable.paramByName(QStringLiteral("CODIGO_EMPRESA"))
+        .setValue(cmbEmpresa->keyValue(), platform::db::ParamKind::Number);
+    MainTable.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataInicial->date());
+    MainTable.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFinal->date());
+    MainTable.paramByName(QStringLiteral("PENDENTE")).setAsInteger(ckbPendentes->isChecked() ? 1 : 0);
+    MainTable.paramByName(QStringLiteral("IMPORTADO")).setAsInteger(ckbImportados->isChecked() ? 1 : 0);
+    MainTable.paramByName(QStringLiteral("PROCESSADO")).setAsInteger(ckbProcessados->isChecked() ? 1 : 0);
+    MainTable.paramByName(QStringLiteral("CANCELADO")).setAsInteger(ckbCancelados->isChecked() ? 1 : 0);
+    MainTable.open();
+    // An unsaved edit in the parameters is dropped here.
+    reopen(qryParametros);
+    reopen(qryDeParaProdutos);
+    reopen(qryParametroPlaca);
+}
+
+void TF_IntegracaoEPTA::MainTableAfterInsert(Query& DataSet) {
+    DataSet.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"))
+        .setAsFloat(shared::GetSequencial(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA")));
+    DataSet.fieldByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(shared::GetDataServidor());
+    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(cmbEmpresa->keyValue());
+    DataSet.fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("P"));
+    DataSet.fieldByName(QStringLiteral("USUARIO_IMPORTACAO")).setAsString(shared::GetUsuario());
+}
+
+void TF_IntegracaoEPTA::B_AdicionaClick(QObject*) {
+    F_IntegracaoEPTA = this;
+    F_IntegracaoEPTADetalhe->NovoRegistro(MainTable);
+    B_LocalizaClick(this);
+}
+
+void TF_IntegracaoEPTA::B_AlteraClick(QObject* Sender) {
+    TF_EntryGrid5::B_AlteraClick(Sender);
+    F_IntegracaoEPTA = this;
+    F_IntegracaoEPTADetalhe->AlteraRegistro(MainTable);
+    B_LocalizaClick(this);
+}
+
+void TF_IntegracaoEPTA::B_ExcluiClick(QObject* Sender) {
+    TF_EntryGrid5::B_ExcluiClick(Sender);
+    if (NO_Delete)
+        return;
+    if (platform::widgets::MessageBoxes::confirm(QStringLiteral("Deseja Excluir os Itens Importados?")) !=
+        platform::widgets::mrYes)
+        return;
+    F_IntegracaoEPTA = this;
+    // Refuses (with its warning) unless the import is pending; a failed delete leaves the header in place.
+    if (!F_IntegracaoEPTADetalhe->apagarRegistrosImportados())
+        return;
+    MainTable.deleteRecord();
+    MainTable.applyUpdates();
+    MainTable.commitUpdates();
+}
+
+void TF_IntegracaoEPTA::cxGridImportacoesDBBandedTableView1NOME_ARQUIVOPropertiesButtonClick(QObject*) {
+    if (MainTable.isActive() && !MainTable.isEmpty())
+        abrirArquivoImportado(MainTable.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+}
+
+void TF_IntegracaoEPTA::abrirArquivoImportado(double idImportacao) {
+    QString name;
+    QString content;
+    {
+        Query query;
+        query.sql().setLines(EptaStatements::arquivoImportado());
+        query.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(idImportacao);
+        query.open();
+        if (query.isEmpty())
+            return;
+        name = query.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString().trimmed();
+        content = query.fieldByName(QStringLiteral("ARQUIVO_IMPORTADO")).asString();
+    }
+    // Only the plain file name is kept: no stored value can place the file outside the temporary folder.
+    const QString plainName = QFileInfo(name).fileName();
+    const QString path = QDir(platform::widgets::Shell::temporaryFolder()).filePath(plainName);
+    // Written back in the stations' code page, as the file came.
+    QStringEncoder encoder(platform::db::RegionalSettings::current().codePage.constData());
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder(content)) : content.toUtf8();
+    QFile file(path);
+    const bool written =
+        !plainName.isEmpty() && plainName != QLatin1String(".") && plainName != QLatin1String("..") &&
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    file.close();
+    if (!written) {
+        platform::widgets::MessageBoxes::error(QStringLiteral("Falha ao abrir o arquivo."));
+        return;
+    }
+    platform::widgets::Shell::current().openDocument(path);
+}
+
+void TF_IntegracaoEPTA::PageControl1Change(QObject*) {
+    if (PageControl1->currentWidget() == tabParametros)
+        PageControl2->setCurrentWidget(tabDeParaProdutos);
 }
 
 } // namespace epta

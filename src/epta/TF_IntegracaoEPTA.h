@@ -1,26 +1,86 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/TF_EntryGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 
-class QToolButton;
+class QCheckBox;
+class QTabWidget;
 
-namespace platform::i18n {
-class LanguageTexts;
+namespace platform::db {
+class DataSource;
 }
+namespace platform::widgets {
+class DateEdit;
+class DbBandedGrid;
+class DbLookupCombo;
+class SpeedButton;
+} // namespace platform::widgets
 
 namespace epta {
 
-// The integration's main screen, "Integração EPTA-VDA". For now a plain window with its title and the
-// close button; the import list and the parameters take their place in it.
-class TF_IntegracaoEPTA : public QDialog {
+class TF_IntegracaoEPTADetalhe;
+
+// "Integração EPTA-VDA": the imports of one company within a period and in the chosen states, adding,
+// opening and deleting an import, opening the stored copy of its file, and the integration's parameters.
+// The import list is the browse form's MainTable; the one detail screen edits the row selected in it.
+class TF_IntegracaoEPTA : public framework::TF_EntryGrid5 {
     Q_OBJECT
 public:
     explicit TF_IntegracaoEPTA(QWidget* parent = nullptr);
+    ~TF_IntegracaoEPTA() override;
 
-    QToolButton* B_Sair;
-    platform::i18n::LanguageTexts* siLang_F_IntegracaoEPTA;
+    QWidget* PanelFiltro;
+    platform::widgets::DbLookupCombo* cmbEmpresa;
+    platform::widgets::DateEdit* edtDataInicial;
+    platform::widgets::DateEdit* edtDataFinal;
+    QCheckBox* ckbPendentes;
+    QCheckBox* ckbImportados;
+    QCheckBox* ckbProcessados;
+    QCheckBox* ckbCancelados;
+    QTabWidget* PageControl1;
+    QWidget* tabImportacoes;
+    QWidget* tabParametros;
+    platform::widgets::DbBandedGrid* cxGridImportacoesDBBandedTableView1;
+    platform::widgets::SpeedButton* B_Adiciona;
+    platform::widgets::SpeedButton* B_Alterar;
+    platform::widgets::SpeedButton* B_Excluir;
+    QTabWidget* PageControl2;
+    QWidget* tabDeParaProdutos;
+    QWidget* tabPlacas;
 
-    void B_SairClick(QObject* Sender);
+    platform::db::Query qryEmpresa;
+    platform::db::DataSource* dsEmpresa;
+    // The integration's settings, product mapping and plate parameters; the detail screen reads them too.
+    platform::db::Query qryParametros;
+    platform::db::UpdateSql updParametros;
+    platform::db::DataSource* dsParametros;
+    platform::db::Query qryDeParaProdutos;
+    platform::db::UpdateSql updDeParaProdutos;
+    platform::db::DataSource* dsDeParaProdutos;
+    platform::db::Query qryParametroPlaca;
+    platform::db::UpdateSql updParametroPlaca;
+    platform::db::DataSource* dsParametroPlaca;
+
+    // The detail screen, created with this one and released with it.
+    TF_IntegracaoEPTADetalhe* F_IntegracaoEPTADetalhe = nullptr;
+
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormDestroy(QObject* Sender) override;
+    void B_LocalizaClick(QObject* Sender) override;
+    void B_AlteraClick(QObject* Sender) override;
+    void B_ExcluiClick(QObject* Sender) override;
+    void B_AdicionaClick(QObject* Sender);
+    void MainTableAfterInsert(platform::db::Query& DataSet);
+    void cxGridImportacoesDBBandedTableView1NOME_ARQUIVOPropertiesButtonClick(QObject* Sender);
+    void PageControl1Change(QObject* Sender);
+
+    // Writes the stored copy of an import's file to the temporary folder and opens it with its program.
+    void abrirArquivoImportado(double idImportacao);
+
+private:
+    void reopen(platform::db::Query& query);
 };
 
 } // namespace epta

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "framework/TF_DetailGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QColor>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPlainTextEdit;
+
+namespace platform::db {
+class DataSource;
+}
+namespace platform::widgets {
+class DbBandedGrid;
+class DbText;
+class SpeedButton;
+} // namespace platform::widgets
+
+namespace epta {
+
+// "Detalhes Integração EPTA-VDA": the detail screen of one import. It shows the import's header (from the
+// main screen's import list, which it edits through the detail form), a progress log and the import's supply
+// lines, and offers loading a file, validating the lines again, and processing or undoing them.
+class TF_IntegracaoEPTADetalhe : public framework::TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_IntegracaoEPTADetalhe(QWidget* parent = nullptr);
+    ~TF_IntegracaoEPTADetalhe() override;
+
+    platform::widgets::SpeedButton* B_ValidarErros;
+    platform::widgets::SpeedButton* B_Processar;
+    platform::widgets::SpeedButton* B_Importar;
+    QWidget* Panel1;
+    platform::widgets::DbText* txtID;
+    platform::widgets::DbText* txtData;
+    platform::widgets::DbText* txtArquivo;
+    QGroupBox* GroupBoxProgresso;
+    QPlainTextEdit* richProgresso;
+    QProgressBar* barraProgresso;
+    platform::widgets::DbBandedGrid* grdDetalhe;
+
+    // The lines of the import being worked on, each written to the database as soon as it is posted.
+    platform::db::Query qryImportacaoItem;
+    platform::db::UpdateSql updImportacaoItem;
+    platform::db::DataSource* dsImportacaoItem;
+    // One row per line of the import that carries a message.
+    platform::db::Query qryValidaRegistrosErro;
+
+    // Deletes every line of the current import. Outside state 'P' it warns and stops silently; answers
+    // whether the delete ran (a failing delete answers false without showing its error).
+    bool apagarRegistrosImportados();
+    // Sets the action buttons from the import's state and from whether some line carries a message.
+    void atualizarBotoes();
+    // Appends a bold line in `colour` to the progress log and lets the screen repaint.
+    void adicionarProgresso(const QString& texto, const QColor& cor);
+    void limparProgresso();
+
+    void FormShow(QObject* Sender) override;
+
+    static const QColor kVerde;
+    static const QColor kVermelho;
+
+private:
+    // The main screen's import list, positioned on the import (null while no main screen is open).
+    platform::db::Query* importList() const;
+    double importId() const;
+    void reopenItems();
+    void qryImportacaoItemAfterInsert(platform::db::Query& DataSet);
+    void qryImportacaoItemAfterPost(platform::db::Query& DataSet);
+
+    bool m_logHasLines = false;
+};
+
+} // namespace epta
