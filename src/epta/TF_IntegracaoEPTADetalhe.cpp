@@ -2,13 +2,16 @@
 
 #include "EptaObjects.h"
 #include "EptaStatements.h"
+#include "SupplyFileReader.h"
 #include "TF_IntegracaoEPTA.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RegionalSettings.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbBandedGrid.h"
 #include "platform/widgets/DbText.h"
 #include "platform/widgets/Default2.h"
+#include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SilentAbort.h"
 #include "platform/widgets/SpeedButton.h"
@@ -204,6 +207,21 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(QWidget* parent) : TF_DetailG
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(grdDetalhe, 1);
+
+    // One action at a time: the log lets the window take clicks while an action runs, so a second
+    // press of any of the three (or its short-cut) is ignored until the first one ends.
+    const auto wire = [this](QAbstractButton* button, void (TF_IntegracaoEPTADetalhe::*handler)(QObject*)) {
+        connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
+            if (m_busy)
+                return;
+            m_busy = true;
+            guarded(button, [&] { (this->*handler)(button); });
+            m_busy = false;
+        });
+    };
+    wire(B_Importar, &TF_IntegracaoEPTADetalhe::B_ImportarClick);
+    wire(B_ValidarErros, &TF_IntegracaoEPTADetalhe::B_ValidarErrosClick);
+    wire(B_Processar, &TF_IntegracaoEPTADetalhe::B_ProcessarClick);
 }
 
 TF_IntegracaoEPTADetalhe::~TF_IntegracaoEPTADetalhe() {
@@ -315,6 +333,309 @@ void TF_IntegracaoEPTADetalhe::adicionarProgresso(const QString& texto, const QC
     if (richProgresso->focusPolicy() != Qt::NoFocus && richProgresso->isVisible())
         richProgresso->setFocus();
     QCoreApplication::processEvents();
+}
+
+void TF_IntegracaoEPTADetalhe::setState(const QString& situacao) {
+    Query* list = importList();
+    if (!list->isEditing())
+        list->edit();
+    list->fieldByName(QStringLiteral("SITUACAO")).setAsString(situacao);
+}
+
+void TF_IntegracaoEPTADetalhe::saveHeader() {
+    Grava();
+    Altera();
+}
+
+void TF_IntegracaoEPTADetalhe::B_ImportarClick(QObject*) {
+    struct Finally {
+        TF_IntegracaoEPTADetalhe* self;
+        ~Finally() {
+            try {
+                self->atualizarBotoes();
+            } catch (...) {
+                // The load's own outcome is what the user must see; the buttons are set again next time.
+            }
+        }
+    } finally{this};
+    importarArquivo();
+}
+
+void TF_IntegracaoEPTADetalhe::importarArquivo() {
+    Query* list = importList();
+    if (list->isEditing())
+        Grava();
+    Altera();
+    limparProgresso();
+
+    Query* settings = F_IntegracaoEPTA ? &F_IntegracaoEPTA->qryParametros : nullptr;
+    const QString folder = settings && settings->isActive() && !settings->isEmpty()
+                               ? settings->fieldByName(QStringLiteral("CAMINHO_ARQUIVO_EPTA")).asString()
+                               : QString();
+    if (folder.isEmpty()) {
+        platform::widgets::MessageBoxes::warning(
+            QStringLiteral("É Necessário informar o caminho do arquivo na aba de Parâmetros!"));
+        return;
+    }
+    const QString path = platform::widgets::FileDialog::current().getOpenFileName(
+        this, QStringLiteral("Arquivo de Abastecimento"), folder, QStringLiteral(".txt"));
+    if (path.isEmpty())
+        return;
+
+    bool failed = false;
+    bool readingBegan = false;
+    QString errorMessage;
+    std::exception_ptr readError;
+    SupplyFileReader::Content content;
+    const QString name = SupplyFileReader::fileName(path);
+    const QString extension = SupplyFileReader::fileExtension(path);
+    try {
+        content = SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage);
+    } catch (...) {
+        failed = true;
+        readError = std::current_exception();
+    }
+    barraProgresso->setValue(0);
+    barraProgresso->setMaximum(int(content.lines.size()));
+
+    bool declined = false;
+    if (!readError && name == list->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString()) {
+        const int answer = platform::widgets::MessageBoxes::confirm(
+            QStringLiteral("Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?"));
+        if (answer != platform::widgets::mrYes) {
+            failed = true; // declined: closes as a failed load, without an error
+            declined = true;
+        } else if (!apagarRegistrosImportados()) { // refused outside 'P': its warning ends the load here
+            failed = true; // the old lines could not be deleted: the new ones are added, the load fails
+        }
+    }
+
+    if (!readError && !declined) {
+        readingBegan = true;
+        const QColor green = kVerde;
+        try {
+            qryImportacaoItem.disableControls();
+            struct Enable {
+                Query& q;
+                ~Enable() { q.enableControls(); }
+            } enable{qryImportacaoItem};
+            for (const QString& line : std::as_const(content.lines)) {
+                adicionarProgresso(QString(), green);
+                adicionarProgresso(QStringLiteral("----------- Importando Identificação - ") +
+                                       SupplyFileReader::customIdentifier(line) +
+                                       QStringLiteral("---------------"),
+                                   green);
+                qryImportacaoItem.append();
+                for (const auto& [column, text] : SupplyFileReader::fields(line))
+                    qryImportacaoItem.fieldByName(column).setAsString(text);
+                if (!validarRegistro()) {
+                    failed = true;
+                    adicionarProgresso(QString(), kVermelho);
+                    adicionarProgresso(
+                        qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString(), kVermelho);
+                }
+                barraProgresso->setValue(barraProgresso->value() + 1);
+                if (!qryImportacaoItem.isEditing())
+                    qryImportacaoItem.edit();
+                qryImportacaoItem.post();
+            }
+        } catch (const std::exception& e) {
+            failed = true;
+            errorMessage = QString::fromUtf8(e.what());
+        }
+    }
+
+    if (!failed) {
+        setState(QStringLiteral("I"));
+        adicionarProgresso(QString(42, QLatin1Char('-')), kVerde);
+        adicionarProgresso(
+            QStringLiteral("Arquivo Importado Com Sucesso! Utilize o Botão processar para gerar os "
+                           "dados no sistema!"),
+            kVerde);
+    } else {
+        setState(QStringLiteral("P"));
+        adicionarProgresso(QString(), kVermelho);
+        adicionarProgresso(errorMessage, kVermelho);
+    }
+    if (readingBegan) {
+        list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
+        list->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
+    }
+    saveHeader();
+    if (readingBegan) {
+        Query store;
+        store.sql().setLines(EptaStatements::atualizaArquivoImportado());
+        store.paramByName(QStringLiteral("ARQUIVO")).setAsMemo(content.storedText);
+        store.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId());
+        store.execSql();
+    }
+    reopenItems();
+    if (readError)
+        std::rethrow_exception(readError);
+}
+
+bool TF_IntegracaoEPTADetalhe::validarRegistro() {
+    Query& item = qryImportacaoItem;
+    Query* list = importList();
+    QString message;
+    bool passed = true;
+    const auto add = [&](const QString& entry) {
+        passed = false;
+        message += QLatin1Char('\r') + entry;
+    };
+
+    if (item.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() !=
+        list->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()) {
+        passed = false;
+        message = QStringLiteral("- ATENÇÃO! Abastecimento importado não pertence a Empresa Selecionada!");
+    }
+
+    const QString plate = shared::Substitui(
+        item.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO")).asString(), QStringLiteral(" "), QString());
+    const QString product = item.fieldByName(QStringLiteral("IDENTIFICADOR_PRODUTO")).asString();
+    {
+        Query view;
+        view.sql().setLines(EptaStatements::placaProduto());
+        view.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+        view.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsString(product);
+        view.open();
+        const auto zeroOrNull = [&view](const char* field) {
+            const platform::db::Field& f = view.fieldByName(QString::fromLatin1(field));
+            return f.isNull() || f.asFloat() == 0.0;
+        };
+        if (view.isEmpty()) {
+            add(QStringLiteral("- A Placa <") + plate + QStringLiteral("> e Material <") + product +
+                QStringLiteral(">  não estão Parametrizados na Aba Parâmetros da Tela Principal."));
+        } else if (view.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).asFloat() == 1.0 &&
+                   zeroOrNull("CODIGO_OBJETO_CUSTO")) {
+            add(QStringLiteral("- A Placa <") + plate +
+                QStringLiteral(
+                    "> não está Parametrizada o Objeto de Custo na Aba Parâmetros da Tela Principal."));
+        } else if (zeroOrNull("CODIGO_EQUIPAMENTO")) {
+            add(QStringLiteral("- A Placa <") + plate +
+                QStringLiteral(
+                    "> não está Parametrizada a coluna Veículo na Aba Parâmetros da Tela Principal - na "
+                    "Banda '\"'De Veículo'\"'"));
+        }
+    }
+
+    Query* mapping = F_IntegracaoEPTA ? &F_IntegracaoEPTA->qryDeParaProdutos : nullptr;
+    if (!mapping || !mapping->isActive() || !mapping->locate(QStringLiteral("CODIGO_MATERIAL_DE"), product)) {
+        add(QStringLiteral("- O Material < ") + product +
+            QStringLiteral(
+                " > não possui um Material De correspondente configurado da Aba Parâmetros da Tela "
+                "Principal."));
+    } else if (mapping->fieldByName(QStringLiteral("CODIGO_MATERIAL_PARA")).isNull()) {
+        add(QStringLiteral("- O Material < ") + product +
+            QStringLiteral(
+                " > não possui um Material Para correspondente configurado da Aba Parâmetros da Tela "
+                "Principal."));
+    }
+
+    Query* settings = F_IntegracaoEPTA ? &F_IntegracaoEPTA->qryParametros : nullptr;
+    if (!settings || !settings->isActive() || settings->isEmpty() ||
+        settings->fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ")).isNull())
+        add(QStringLiteral("- Tipo Movimentação não informado na Aba Parâmetros da Tela Principal."));
+
+    const platform::db::Field& attendant = item.fieldByName(QStringLiteral("CODIGO_FRENTISTA"));
+    if (shared::GetCampo(QStringLiteral("VELDA_RH.V_FUNCIONARIO_ATIVO"), QStringLiteral("CODIGO_FUNCIONARIO"),
+                         QStringLiteral("CODIGO_FUNCIONARIO"), QString(), attendant.asFloat())
+            .isNull())
+        add(QStringLiteral("- Atenção! Frentista informado no arquivo (") + attendant.asString() +
+            QStringLiteral(") não cadastrado como Funcionário."));
+
+    if (!item.isEditing())
+        item.edit();
+    item.fieldByName(QStringLiteral("MENSAGEM_ERRO")).setAsString(SupplyFileReader::trimmed(message));
+    item.post();
+    return passed;
+}
+
+void TF_IntegracaoEPTADetalhe::B_ValidarErrosClick(QObject*) {
+    bool failed = false;
+    bool completed = false;
+    barraProgresso->setValue(0);
+    limparProgresso();
+    adicionarProgresso(QString(), kVerde);
+    adicionarProgresso(QStringLiteral("Iniciando Validação dos Dados Informados."), kVerde);
+    std::exception_ptr error;
+    try {
+        reopenItems();
+        barraProgresso->setMaximum(qryImportacaoItem.recordCount());
+        for (qryImportacaoItem.first(); !qryImportacaoItem.eof(); qryImportacaoItem.next()) {
+            if (!validarRegistro())
+                failed = true;
+            barraProgresso->setValue(barraProgresso->value() + 1);
+        }
+        completed = true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Query* list = importList();
+    if (!list->isEditing())
+        list->edit();
+    if (completed && !failed) {
+        adicionarProgresso(QString(), kVerde);
+        adicionarProgresso(QStringLiteral("Dados Validados com Sucesso!"), kVerde);
+        setState(QStringLiteral("I"));
+    } else {
+        adicionarProgresso(QString(), kVermelho);
+        adicionarProgresso(QStringLiteral("Possuem Registros que não foram validados!"), kVermelho);
+        setState(QStringLiteral("P"));
+    }
+    saveHeader();
+    atualizarBotoes();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TF_IntegracaoEPTADetalhe::B_ProcessarClick(QObject*) {
+    struct Finally {
+        TF_IntegracaoEPTADetalhe* self;
+        ~Finally() {
+            try {
+                self->reopenItems();
+                self->atualizarBotoes();
+            } catch (...) {
+                // What processing itself met is already in the log; the buttons are set again next time.
+            }
+        }
+    } finally{this};
+    processarRegistros();
+}
+
+void TF_IntegracaoEPTADetalhe::processarRegistros() {
+    const bool processing = B_Processar->text() == QLatin1String("&Processar");
+    const QString question = processing ? QStringLiteral("Deseja Processar os Registros Importados?")
+                                        : QStringLiteral("Deseja Cancelar os Registros Processados?");
+    if (platform::widgets::MessageBoxes::confirm(question) != platform::widgets::mrYes)
+        return;
+    limparProgresso();
+    adicionarProgresso(processing ? QStringLiteral("Iniciando Processo dos Registros Importados")
+                                  : QStringLiteral("Iniciando Cancelamento dos registros processados"),
+                       kVerde);
+    try {
+        {
+            Query block;
+            block.sql().setLines(processing ? EptaStatements::processarImportacao()
+                                            : EptaStatements::desfazerImportacao());
+            block.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId());
+            block.execSql();
+        }
+        adicionarProgresso(processing ? QStringLiteral("Registros Processados com Sucesso!")
+                                      : QStringLiteral("Registros Cancelado com Sucesso!"),
+                           kVerde);
+        setState(processing ? QStringLiteral("R") : QStringLiteral("C"));
+        saveHeader();
+        if (processing)
+            B_Processar->setText(QStringLiteral("&Desfazer"));
+    } catch (const std::exception& e) {
+        // The failure is reported in the log only; the import keeps its state.
+        adicionarProgresso((processing ? QStringLiteral("Falha no Processamento, Erro: ")
+                                       : QStringLiteral("Falha no Cancelamento, Erro: ")) +
+                               QString::fromUtf8(e.what()),
+                           kVermelho);
+    }
 }
 
 } // namespace epta

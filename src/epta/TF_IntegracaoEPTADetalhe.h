@@ -61,6 +61,19 @@ public:
 
     void FormShow(QObject* Sender) override;
 
+    // "&Importar": loads one supply file into the import, then sets the buttons.
+    void B_ImportarClick(QObject* Sender);
+    void importarArquivo();
+    // Checks the current line, writes its message and stores it; answers whether it passed.
+    bool validarRegistro();
+    // "&Validar Erros": checks every line of the import again.
+    void B_ValidarErrosClick(QObject* Sender);
+    // "&Processar" / "&Desfazer": the server procedure, then the lines reloaded and the buttons set.
+    void B_ProcessarClick(QObject* Sender);
+    void processarRegistros();
+    // Whether an action of the screen is running (a second one does not start meanwhile).
+    bool isBusy() const { return m_busy; }
+
     static const QColor kVerde;
     static const QColor kVermelho;
 
@@ -72,7 +85,11 @@ private:
     void qryImportacaoItemAfterInsert(platform::db::Query& DataSet);
     void qryImportacaoItemAfterPost(platform::db::Query& DataSet);
 
+    void setState(const QString& situacao);
+    // Saves the header through the detail form and puts it back into edit.
+    void saveHeader();
     bool m_logHasLines = false;
+    bool m_busy = false;
 };
 
 } // namespace epta

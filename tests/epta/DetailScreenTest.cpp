@@ -1,0 +1,232 @@
+// The detail screen over the demo database: loading the sample supply files, validating, processing and
+// undoing, driven through the main screen as a clerk would.
+#include "epta/EptaObjects.h"
+#include "epta/TF_IntegracaoEPTA.h"
+#include "epta/TF_IntegracaoEPTADetalhe.h"
+#include "erpdb/ErpDb.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/SpeedButton.h"
+#include "shared/LibraryObjects.h"
+#include "shared/TDataModule_Library.h"
+#include "support/ModalDriver.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <functional>
+#include <gtest/gtest.h>
+
+using platform::widgets::mrNo;
+using platform::widgets::mrYes;
+using testsupport::ModalDriver;
+
+namespace {
+
+class DetailScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dbPath = dir.path(QStringLiteral("demo.db"));
+        erpdb::createDatabase(dbPath, erpdb::DataSet::Demo);
+        connection = erpdb::openDatabase(dbPath);
+        connection.setCompany(1);
+        module = std::make_unique<shared::TDataModule_Library>(dir.path(QStringLiteral("sem-ini")));
+        module->Database1.attach({QStringLiteral("sqlite3"), connection.handle()});
+        shared::DataModule_Library = module.get();
+        platform::widgets::Application::instance().setExceptionHandler(
+            [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        screen = std::make_unique<epta::TF_IntegracaoEPTA>();
+        screen->show();
+    }
+
+    void TearDown() override {
+        screen.reset();
+        platform::widgets::Application::instance().clearExceptionHandler();
+        shared::DataModule_Library = nullptr;
+        module.reset();
+        connection.close();
+    }
+
+    QString sample(const char* name) const {
+        return QDir(dir.path(QStringLiteral("epta"))).filePath(QString::fromLatin1(name));
+    }
+    QString scalar(const QString& sql) { return connection.scalar(sql); }
+    epta::TF_IntegracaoEPTADetalhe& detail() { return *screen->F_IntegracaoEPTADetalhe; }
+    QStringList log() { return detail().richProgresso->toPlainText().split(QLatin1Char('\n')); }
+    QString state() { return screen->MainTable.fieldByName(QStringLiteral("SITUACAO")).asString(); }
+
+    // Opens a new import in the detail screen, runs `inside` while it is shown, then leaves it.
+    void withNewImport(const std::function<void()>& inside) {
+        ModalDriver driver(
+            [&](QWidget* w) {
+                inside();
+                boxes.answer(mrNo); // nothing left to save normally; never keep the screen open
+                w->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
+            },
+            QStringLiteral("F_IntegracaoEPTADetalhe"), 60000);
+        screen->B_Adiciona->click();
+        EXPECT_TRUE(driver.acted());
+        EXPECT_FALSE(driver.timedOut());
+    }
+
+    void load(const QString& path) {
+        files.answer(path);
+        detail().B_Importar->click();
+    }
+
+    testsupport::TempDir dir;
+    QString dbPath;
+    erpdb::Connection connection;
+    std::unique_ptr<shared::TDataModule_Library> module;
+    std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
+    platform::widgets::ScriptedMessageBoxes boxes;
+    platform::widgets::ScriptedFileDialog files;
+    QStringList errors;
+};
+
+TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(state(), QStringLiteral("I"));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14);
+        EXPECT_EQ(
+            log().last(),
+            QStringLiteral(
+                "Arquivo Importado Com Sucesso! Utilize o Botão processar para gerar os dados no sistema!"));
+        EXPECT_EQ(log().first(), QString());
+        EXPECT_TRUE(log().at(1).startsWith(QStringLiteral("----------- Importando Identificação - ")));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Processar"));
+        EXPECT_TRUE(detail().B_Importar->isEnabled());
+        EXPECT_FALSE(detail().B_ValidarErros->isEnabled());
+        testsupport::saveScreenshot(&detail(), QStringLiteral("F_IntegracaoEPTADetalhe"));
+
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        EXPECT_EQ(state(), QStringLiteral("R"));
+        EXPECT_EQ(log(), (QStringList{QStringLiteral("Iniciando Processo dos Registros Importados"),
+                                      QStringLiteral("Registros Processados com Sucesso!")}));
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Desfazer"));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+        EXPECT_FALSE(detail().B_Importar->isEnabled());
+        detail().qryImportacaoItem.first();
+        EXPECT_FALSE(detail().qryImportacaoItem.fieldByName(QStringLiteral("NUMERO_REQUISICAO")).isNull());
+
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        EXPECT_EQ(state(), QStringLiteral("C"));
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Desfazer"));
+        EXPECT_FALSE(detail().B_Processar->isEnabled());
+        EXPECT_FALSE(detail().B_Importar->isEnabled());
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("C"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT NOME_ARQUIVO || '.' || EXTENSAO_ARQUIVO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("abast_demo.txt"));
+    QFile original(sample("abast_demo.txt"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT length(ARQUIVO_IMPORTADO) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
+            .toInt(),
+        original.readAll().trimmed().size() + 2);
+}
+
+TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 10);
+        EXPECT_TRUE(detail().B_ValidarErros->isEnabled());
+        EXPECT_FALSE(detail().B_Processar->isEnabled());
+        detail().qryImportacaoItem.first();
+        EXPECT_TRUE(detail().qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO")).isNull());
+        detail().qryImportacaoItem.next();
+        EXPECT_EQ(detail().qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString(),
+                  QStringLiteral("- ATENÇÃO! Abastecimento importado não pertence a Empresa Selecionada!"));
+        detail().qryImportacaoItem.last();
+        EXPECT_EQ(detail()
+                      .qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO"))
+                      .asString()
+                      .count(QLatin1Char('\r')),
+                  2);
+
+        // With the movement type gone every line fails the same way; the pass says so in red.
+        connection.exec(
+            QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
+        screen->qryParametros.close();
+        screen->qryParametros.open();
+        detail().B_ValidarErros->click();
+        EXPECT_EQ(log().last(), QStringLiteral("Possuem Registros que não foram validados!"));
+        detail().qryImportacaoItem.first();
+        EXPECT_TRUE(detail()
+                        .qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO"))
+                        .asString()
+                        .endsWith(QStringLiteral(
+                            "- Tipo Movimentação não informado na Aba Parâmetros da Tela Principal.")));
+
+        // Only the clean line left and the movement type back: the pass clears every message.
+        connection.exec(QStringLiteral(
+            "DELETE FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM <> "
+            "(SELECT MIN(ID_IMPORTACAO_DADOS_EPTA_ITEM) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\")"));
+        connection.exec(
+            QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = "
+                           "(SELECT MIN(CODIGO_TIPO_MOVIMENTACAO) FROM \"VELDA_MAT.TIPO_MOVIMENTACAO\")"));
+        screen->qryParametros.close();
+        screen->qryParametros.open();
+        detail().B_ValidarErros->click();
+        EXPECT_EQ(log().last(), QStringLiteral("Dados Validados com Sucesso!"));
+        EXPECT_EQ(state(), QStringLiteral("I"));
+        EXPECT_FALSE(detail().B_ValidarErros->isEnabled());
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DetailScreenTest, ReloadingTheSameFileAsksFirst) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        ASSERT_EQ(state(), QStringLiteral("P"));
+        boxes.clear();
+        boxes.answer(mrNo);
+        load(sample("abast_erros.txt"));
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QStringLiteral(
+                      "Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?")});
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 10) << "declined: nothing changes";
+        EXPECT_EQ(log(), (QStringList{QString(), QString()}));
+        boxes.answer(mrYes);
+        load(sample("abast_erros.txt"));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 10) << "replaced, not added";
+        load(sample("abast_demo.txt")); // another name: added to what is there
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 24);
+        EXPECT_EQ(state(), QStringLiteral("I")) << "only the lines of this load decide";
+        EXPECT_TRUE(detail().B_ValidarErros->isEnabled());
+    });
+}
+
+TEST_F(DetailScreenTest, AFileThatStopsTheLoadKeepsWhatWasStored) {
+    withNewImport([&] {
+        load(sample("abast_limites.txt"));
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_FALSE(log().last().isEmpty()) << "the conversion's message ends the log";
+        const int stored = detail().qryImportacaoItem.recordCount();
+        EXPECT_GT(stored, 0);
+        EXPECT_LT(stored, 7);
+        // An empty file has no lines: imported, nothing added, an empty stored copy.
+        QFile empty(dir.path(QStringLiteral("vazio.txt")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.write(" \r\n \r\n");
+        empty.close();
+        load(empty.fileName());
+        EXPECT_EQ(state(), QStringLiteral("I"));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), stored);
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
