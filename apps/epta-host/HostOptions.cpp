@@ -2,7 +2,13 @@
 
 std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
     HostOptions options;
-    for (int i = 0; i < arguments.size(); ++i) {
+    int first = 0;
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("import")) {
+        options.batch = true;
+        options.headless = true;
+        first = 1;
+    }
+    for (int i = first; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         auto value = [&](QString* out) {
             if (i + 1 >= arguments.size()) {
@@ -38,10 +44,18 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
             options.modeless = true;
         } else if (a == QLatin1String("--headless")) {
             options.headless = true;
+        } else if (options.batch && a == QLatin1String("--process")) {
+            options.process = true;
+        } else if (options.batch && !a.startsWith(QLatin1String("--"))) {
+            options.importFiles << a;
         } else {
             *error = QStringLiteral("Opção desconhecida: %1").arg(a);
             return std::nullopt;
         }
+    }
+    if (options.batch && options.importFiles.isEmpty()) {
+        *error = QStringLiteral("Informe ao menos um arquivo de abastecimento para importar.");
+        return std::nullopt;
     }
     return options;
 }
@@ -50,5 +64,7 @@ QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
         "               [--plugin libepta.so]\n"
-        "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra");
+        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process]\n"
+        "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
+        "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a");
 }

@@ -13,6 +13,10 @@ struct HostOptions {
     bool modeless = false;
     bool headless = false;
     QString plugin; // empty: libepta.so beside the program
+    // Batch mode: `epta-host import FILE... [--process]` loads each file without a display.
+    QStringList importFiles;
+    bool batch = false;
+    bool process = false;
 
     // Parses the arguments after the program name; an error text when they are not understood.
     static std::optional<HostOptions> parse(const QStringList& arguments, QString* error);

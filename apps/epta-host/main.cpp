@@ -2,6 +2,7 @@
 // connection's company and user, writes the connection parameters, loads the plug-in and calls its three
 // routines in their documented order.
 
+#include "BatchSession.h"
 #include "HostOptions.h"
 #include "PluginLibrary.h"
 #include "erpdb/ErpDb.h"
@@ -100,7 +101,16 @@ int main(int argc, char** argv) {
         PluginLibrary library(plugin);
         const EptaDbHandle handle{"sqlite3", connection.handle()};
         library.DBSync(nullptr, &handle, nullptr);
-        if (options.headless) {
+        if (options.batch) {
+            library.Ex_F_IntegracaoEPTA(nullptr, 0);
+            QCoreApplication::processEvents();
+            BatchSession session(connection.handle(), options.process);
+            bool allOk = true;
+            for (const QString& file : options.importFiles)
+                allOk = session.importFile(file) && allOk;
+            library.LibExit();
+            return allOk ? 0 : 4;
+        } else if (options.headless) {
             library.Ex_F_IntegracaoEPTA(nullptr, 0);
             QCoreApplication::processEvents();
             describeWindows();

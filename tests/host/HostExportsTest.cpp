@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -240,6 +241,79 @@ TEST(HostPrograms, EptaHostRunsHeadlessAndSaysWhenThereIsNoDisplay) {
     EXPECT_EQ(noDisplay.exitCode(), 3);
     const QString said = QString::fromUtf8(noDisplay.readAllStandardError());
     EXPECT_TRUE(said.contains(QStringLiteral("--headless"))) << said.toStdString();
+}
+
+TEST(HostPrograms, BatchImportTakesTheCleanSampleToRequisitionsAndBack) {
+    testsupport::TempDir dir;
+    const QString db = dir.path(QStringLiteral("demo.db"));
+    erpdb::createDatabase(db, erpdb::DataSet::Demo);
+    const QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
+
+    QProcess batch;
+    batch.start(QStringLiteral(EPTA_HOST_PATH),
+                {QStringLiteral("import"), sample, QStringLiteral("--db"), db, QStringLiteral("--process")});
+    ASSERT_TRUE(batch.waitForFinished(120000));
+    const QString out = QString::fromUtf8(batch.readAllStandardOutput());
+    EXPECT_EQ(batch.exitCode(), 0) << out.toStdString() << batch.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("situação R, linhas 14, com erro 0, processadas 14")))
+        << out.toStdString();
+    erpdb::Connection connection = erpdb::openDatabase(db);
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")),
+              QStringLiteral("14"));
+
+    QProcess failing;
+    failing.start(QStringLiteral(EPTA_HOST_PATH),
+                  {QStringLiteral("import"), dir.path(QStringLiteral("epta/abast_erros.txt")),
+                   QStringLiteral("--db"), db});
+    ASSERT_TRUE(failing.waitForFinished(120000));
+    EXPECT_NE(failing.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(failing.readAllStandardOutput()).contains(QStringLiteral("situação P")));
+
+    // Undo through the screens, with the plug-in loaded here as a host would load it.
+    connection.setCompany(1);
+    PluginLibrary plugin(QStringLiteral(EPTA_PLUGIN_PATH));
+    const EptaDbHandle handle{"sqlite3", connection.handle()};
+    plugin.DBSync(nullptr, &handle, nullptr);
+    plugin.Ex_F_IntegracaoEPTA(nullptr, 0);
+    QWidget* main = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_IntegracaoEPTA") && w->isVisible())
+            main = w;
+    ASSERT_NE(main, nullptr);
+    auto* grid = main->findChild<QAbstractItemView*>(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    // The processed import is the older of the two: the list shows the newest first.
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QString caption;
+    QString answered;
+    ModalDriver detailDriver(
+        [&](QWidget* detail) {
+            auto* process = detail->findChild<QAbstractButton*>(QStringLiteral("B_Processar"));
+            caption = process->text();
+            ModalDriver confirm([&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                ASSERT_NE(message, nullptr);
+                answered = message->text();
+                for (QAbstractButton* b : message->buttons())
+                    if (message->buttonRole(b) == QMessageBox::AcceptRole)
+                        b->click();
+            });
+            process->click();
+            detail->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
+        },
+        QStringLiteral("F_IntegracaoEPTADetalhe"), 60000);
+    main->findChild<QAbstractButton*>(QStringLiteral("B_Alterar"))->click();
+    EXPECT_TRUE(detailDriver.acted());
+    EXPECT_EQ(caption, QStringLiteral("&Desfazer"));
+    EXPECT_EQ(answered, QStringLiteral("Deseja Cancelar os Registros Processados?"));
+    plugin.LibExit();
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")),
+              QStringLiteral("0"));
+    EXPECT_EQ(connection.scalar(
+                  QStringLiteral("SELECT GROUP_CONCAT(SITUACAO) FROM (SELECT SITUACAO FROM "
+                                 "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" ORDER BY ID_IMPORTACAO_DADOS_EPTA)")),
+              QStringLiteral("C,P"));
 }
 
 } // namespace
