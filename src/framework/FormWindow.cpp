@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbGrid.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -116,6 +117,20 @@ QWidget* FormWindow::addToolBarGap(const QString& name, int width) {
     gap->setFixedWidth(width);
     addToolBarWidget(gap);
     return gap;
+}
+
+platform::widgets::SpeedButton* FormWindow::addToolBarButton(const QString& name, const QString& caption,
+                                                             int picture) {
+    using platform::widgets::SpeedButton;
+    auto* button = new SpeedButton(caption, ToolBar1);
+    button->setObjectName(name);
+    button->setGlyph(SpeedButton::standardGlyph(SpeedButton::Picture(picture)));
+    // Picture and caption share 26 pixels, as on the old tool bars: no room for the style's own padding.
+    button->setIconSize(QSize(12, 12));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    button->setFixedSize(65, 26);
+    addToolBarWidget(button);
+    return button;
 }
 
 QWidget* FormWindow::addToolBarDivider(const QString& name) {

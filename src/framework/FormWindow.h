@@ -8,6 +8,10 @@ class QFrame;
 class QHBoxLayout;
 class QVBoxLayout;
 
+namespace platform::widgets {
+class SpeedButton;
+}
+
 namespace framework {
 
 // The plain window every framework screen is built on: a dialog that sees every character key before
@@ -69,6 +73,9 @@ public:
     QWidget* addToolBarGap(const QString& name, int width);
     // A thin vertical divider between groups of buttons.
     QWidget* addToolBarDivider(const QString& name);
+    // A flat command button of the strip, 65 x 26 with its caption under its picture, added at the right end.
+    platform::widgets::SpeedButton* addToolBarButton(const QString& name, const QString& caption,
+                                                     int picture);
 
 protected:
     QVBoxLayout* windowLayout() const { return m_layout; }

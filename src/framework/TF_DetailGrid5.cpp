@@ -64,19 +64,11 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FormWindow(parent) {
 
     buildToolBarStrip();
     using P = SpeedButton::Picture;
-    const auto button = [this](const QString& name, P picture) {
-        auto* b = new SpeedButton(this);
-        b->setObjectName(name);
-        b->setGlyph(SpeedButton::standardGlyph(picture));
-        b->setFixedSize(65, 26);
-        addToolBarWidget(b);
-        return b;
-    };
     Template_Separator1 = addToolBarGap(QStringLiteral("Template_Separator1"), 5);
-    B_Novo = button(QStringLiteral("B_Novo"), P::New);
-    B_Grava = button(QStringLiteral("B_Grava"), P::Save);
+    B_Novo = addToolBarButton(QStringLiteral("B_Novo"), QString(), int(P::New));
+    B_Grava = addToolBarButton(QStringLiteral("B_Grava"), QString(), int(P::Save));
     Template_Separator2 = addToolBarDivider(QStringLiteral("Template_Separator2"));
-    B_Sair = button(QStringLiteral("B_Sair"), P::Close);
+    B_Sair = addToolBarButton(QStringLiteral("B_Sair"), QString(), int(P::Close));
     B_Novo->setHint(QStringLiteral("Gravar e inserir um registro"));
     B_Grava->setHint(QStringLiteral("Gravar e fechar a tela"));
     B_Sair->setHint(QStringLiteral("Fechar a janela"));
@@ -427,8 +419,13 @@ void TF_DetailGrid5::readOnlyDisplay() {
     OnShow = nullptr;
     if (SavedObjectsCount == 0)
         SavedObjectsCount = 1;
-    const QList<QObject*> components = findChildren<QObject*>();
-    for (QObject* component : components) {
+    // The form's own commands first, then whatever the screen built on it added, as they were created.
+    QList<QObject*> components{B_Novo, B_Grava, B_Sair,    Novo1,     Grava1,
+                               N1,     Sair1,   Adiciona1, Modifica1, Exclui1};
+    for (QObject* component : findChildren<QObject*>())
+        if (!components.contains(component))
+            components << component;
+    for (QObject* component : std::as_const(components)) {
         if (isSpeedButton(component)) {
             if (component == B_Sair)
                 continue;

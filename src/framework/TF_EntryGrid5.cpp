@@ -130,17 +130,18 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
 
     using P = SpeedButton::Picture;
     Template_Separator1 = addToolBarGap(QStringLiteral("Template_Separator1"), 5);
-    B_Novo = addCommandButton(QStringLiteral("B_Novo"), int(P::New));
-    B_Altera = addCommandButton(QStringLiteral("B_Altera"), int(P::Edit));
-    B_Exclui = addCommandButton(QStringLiteral("B_Exclui"), int(P::Delete));
+    B_Novo = addToolBarButton(QStringLiteral("B_Novo"), QString(), int(P::New));
+    B_Altera = addToolBarButton(QStringLiteral("B_Altera"), QString(), int(P::Edit));
+    B_Exclui = addToolBarButton(QStringLiteral("B_Exclui"), QString(), int(P::Delete));
     Template_Separator2 = addToolBarDivider(QStringLiteral("Template_Separator2"));
-    B_Localiza = addCommandButton(QStringLiteral("B_Localiza"), int(P::Search));
-    B_Pesquisa_Principal = addCommandButton(QStringLiteral("B_Pesquisa_Principal"), int(P::Search));
+    B_Localiza = addToolBarButton(QStringLiteral("B_Localiza"), QString(), int(P::Search));
+    B_Pesquisa_Principal =
+        addToolBarButton(QStringLiteral("B_Pesquisa_Principal"), QString(), int(P::Search));
     B_Pesquisa_Principal->hide();
-    B_Filtro = addCommandButton(QStringLiteral("B_Filtro"), int(P::Filter));
-    B_Print = addCommandButton(QStringLiteral("B_Print"), int(P::Print));
+    B_Filtro = addToolBarButton(QStringLiteral("B_Filtro"), QString(), int(P::Filter));
+    B_Print = addToolBarButton(QStringLiteral("B_Print"), QString(), int(P::Print));
     Template_Separator3 = addToolBarDivider(QStringLiteral("Template_Separator3"));
-    B_Sair = addCommandButton(QStringLiteral("B_Sair"), int(P::Close));
+    B_Sair = addToolBarButton(QStringLiteral("B_Sair"), QString(), int(P::Close));
 
     // Hints the design keeps but does not show stay with the button as its status text.
     B_Novo->setStatusTip(QStringLiteral("Cria um novo registro"));
@@ -214,15 +215,6 @@ TF_EntryGrid5::~TF_EntryGrid5() {
     // never look at a dataset that is gone.
     delete DS_MainTable;
     DS_MainTable = nullptr;
-}
-
-SpeedButton* TF_EntryGrid5::addCommandButton(const QString& name, int picture) {
-    auto* button = new SpeedButton(this);
-    button->setObjectName(name);
-    button->setGlyph(SpeedButton::standardGlyph(SpeedButton::Picture(picture)));
-    button->setFixedSize(65, 26);
-    addToolBarWidget(button);
-    return button;
 }
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {

@@ -139,9 +139,6 @@ public:
 
     // Empties `target`, then appends every row of `source` field by field in column order.
     static void copyCriteria(platform::db::Query& source, platform::db::Query& target);
-
-private:
-    platform::widgets::SpeedButton* addCommandButton(const QString& name, int picture);
 };
 
 } // namespace framework

@@ -22,12 +22,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     p.setColor(QPalette::Text, Qt::black);
     setPalette(p);
 
-    B_Sair = new SpeedButton(QStringLiteral("&Sair"), this);
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair =
+        addToolBarButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), int(SpeedButton::Picture::Close));
     B_Sair->setHint(QStringLiteral("Fechar a tela"));
-    B_Sair->setGlyph(SpeedButton::standardGlyph(SpeedButton::Picture::Close));
-    B_Sair->setFixedSize(65, 26);
-    addToolBarWidget(B_Sair);
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
