@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QStringEncoder>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,41 @@ TEST_F(DetailScreenTest, AFileThatStopsTheLoadKeepsWhatWasStored) {
         load(empty.fileName());
         EXPECT_EQ(state(), QStringLiteral("I"));
         EXPECT_EQ(detail().qryImportacaoItem.recordCount(), stored);
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    QFile clean(sample("abast_demo.txt"));
+    ASSERT_TRUE(clean.open(QIODevice::ReadOnly));
+    const QByteArray cleanBytes = clean.readAll();
+    QByteArray junk(4096, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 7919 + 13) % 256);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"junk.bin", junk},
+        {"utf16.txt", QByteArray(utf16(QString::fromLatin1(cleanBytes)))},
+        {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x')},
+        {"big.txt", QByteArray(50 * 1024 * 1024, 'A')},
+    };
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(detail().qryImportacaoItem.recordCount(), 14);
+        for (const Case& c : cases) {
+            QFile f(dir.path(QString::fromLatin1(c.name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            f.close();
+            load(f.fileName());
+            EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
+            EXPECT_FALSE(log().last().isEmpty()) << c.name << ": the reason is the last line of the log";
+            EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
+                << c.name << ": the lines loaded before stay";
+        }
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
