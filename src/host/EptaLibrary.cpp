@@ -46,7 +46,9 @@ void EptaLibrary::startUp() {
     framework::F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
     shared::F_Erro = new shared::TF_Erro();
     shared::DataModule_Library = new shared::TDataModule_Library();
-    platform::db::RegionalSettings::current().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
+    regional.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    regional.loadFromEnvironment();
     m_started = true;
 }
 

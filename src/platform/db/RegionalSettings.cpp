@@ -1,6 +1,7 @@
 #include "RegionalSettings.h"
 
 #include <QStringList>
+#include <QtGlobal>
 #include <cmath>
 
 namespace platform::db {
@@ -8,6 +9,15 @@ namespace platform::db {
 RegionalSettings& RegionalSettings::current() {
     static RegionalSettings settings;
     return settings;
+}
+
+void RegionalSettings::loadFromEnvironment() {
+    const QString separator = qEnvironmentVariable("EPTA_DECIMAL_SEPARATOR");
+    if (separator.size() == 1)
+        decimalSeparator = separator.at(0);
+    const QByteArray page = qgetenv("EPTA_CODE_PAGE");
+    if (!page.isEmpty())
+        codePage = page;
 }
 
 QString RegionalSettings::formatNumber(double value) const {

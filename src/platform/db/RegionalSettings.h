@@ -21,6 +21,9 @@ public:
     QByteArray codePage = "Windows-1252"; // single-byte code page of text without a byte-order mark
 
     static RegionalSettings& current();
+    // Takes the workstation's settings from the environment: EPTA_DECIMAL_SEPARATOR (one character) and
+    // EPTA_CODE_PAGE (a code page name such as "Windows-1252"); what is not set keeps its value.
+    void loadFromEnvironment();
 
     // Number as the platform shows it: up to 15 significant digits, no group separators.
     QString formatNumber(double value) const;
