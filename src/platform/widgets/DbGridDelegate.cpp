@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -96,6 +97,20 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         connect(button, &QAction::triggered, grid, [grid, col] { emit grid->cellButtonClicked(col); });
     }
     return edit;
+}
+
+bool DbGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A memo takes Enter as a line break; Tab still ends its edit and moves on, as in every other cell.
+    if (event->type() == QEvent::KeyPress) {
+        auto* memo = qobject_cast<QPlainTextEdit*>(object);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (memo && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+            emit commitData(memo);
+            emit closeEditor(memo, key == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

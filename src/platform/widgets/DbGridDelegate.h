@@ -21,6 +21,10 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+public:
     // Where the button of a cell with one is drawn.
     static QRect buttonRect(const QRect& cellRect);
 

@@ -76,6 +76,19 @@ TEST_F(DataControlsTest, LeavingTheEditWritesTheFieldAndRunsOnExit) {
     EXPECT_EQ(q.state(), DataSetState::Edit);
 }
 
+TEST_F(DataControlsTest, DetachedEditNeitherShowsNorWritesUntilAttachedAgain) {
+    q.open();
+    edit->setDataSource(nullptr);
+    EXPECT_EQ(edit->text(), QString());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("solto"));
+    other->setFocus();
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Diesel"));
+    edit->setDataSource(&ds);
+    EXPECT_EQ(edit->text(), QStringLiteral("Diesel"));
+}
+
 TEST_F(DataControlsTest, OnExitThatThrowsGoesToTheErrorHandler) {
     q.open();
     edit->onExit = [] { throw std::runtime_error("Código inválido"); };

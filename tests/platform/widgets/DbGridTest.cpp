@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,6 +226,58 @@ TEST_F(DbGridTest, ValidatorThatSavesTheRowLeavesItSaved) {
     EXPECT_EQ(q.state(), DataSetState::Browse);
     EXPECT_EQ(q.fieldByName(QStringLiteral("ID")).asInteger(), 42);
     EXPECT_EQ(shown(0, "NOME"), QStringLiteral("preenchido"));
+}
+
+TEST_F(DbGridTest, MaskedUpperCaseColumnHandsTheValueAsShownToTheValidator) {
+    GridColumn plate = column("NOME");
+    plate.inputMask = QStringLiteral("AAA\\ 0A00;1; ");
+    plate.upperCase = true;
+    grid.setColumns({column("ID"), plate});
+    grid.show();
+    q.open();
+    QStringList typed;
+    grid.setCellValidator([&](int, const QVariant& value) {
+        typed << value.toString();
+        return CellValidation::accept();
+    });
+    QLineEdit* editor = openEditor(0, "NOME");
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    editor->home(false);
+    QTest::keyClicks(editor, QStringLiteral("abc1d23"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(typed, QStringList{QStringLiteral("ABC 1D23")});
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("ABC 1D23"));
+}
+
+TEST_F(DbGridTest, MemoColumnShowsOneLineAndEditsTheWholeText) {
+    GridColumn obs = column("OBS");
+    obs.multiLine = true;
+    grid.setColumns({column("ID"), obs});
+    grid.show();
+    q.open();
+    q.edit();
+    q.fieldByName(QStringLiteral("OBS")).setAsString(QStringLiteral("linha 1\nlinha 2"));
+    q.post();
+    EXPECT_EQ(shown(0, "OBS"), QStringLiteral("linha 1 linha 2"));
+    grid.setCurrentIndex(cell(0, "OBS"));
+    grid.edit(cell(0, "OBS"));
+    auto* memo = qobject_cast<QPlainTextEdit*>(grid.indexWidget(cell(0, "OBS")));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
+    EXPECT_GT(memo->height(), grid.visualRect(cell(0, "OBS")).height()); // drops down below the cell
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return); // a line break, not the end of the edit
+    QTest::keyClicks(memo, QStringLiteral("linha 3"));
+    settle();
+    EXPECT_TRUE(grid.isEditing());
+    QTest::keyClick(memo, Qt::Key_Tab); // ends the edit and moves to the next cell (the next row's first)
+    settle();
+    EXPECT_EQ(grid.currentIndex(), cell(1, "ID"));
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.valueAt(0, q.fieldByName(QStringLiteral("OBS")).index()).toString(),
+              QStringLiteral("linha 1\nlinha 2\nlinha 3"));
 }
 
 TEST_F(DbGridTest, ReadOnlyGridAndReadOnlyColumnsOpenNoEditor) {
