@@ -332,7 +332,12 @@ void TF_IntegracaoEPTADetalhe::adicionarProgresso(const QString& texto, const QC
     richProgresso->verticalScrollBar()->setValue(richProgresso->verticalScrollBar()->maximum());
     if (richProgresso->focusPolicy() != Qt::NoFocus && richProgresso->isVisible())
         richProgresso->setFocus();
-    QCoreApplication::processEvents();
+    // Pending window messages go through so the screen repaints and answers during long loads; more
+    // than a few dozen times a second would only spend the load's time on painting.
+    if (!m_repaintClock.isValid() || m_repaintClock.elapsed() >= kRepaintIntervalMs) {
+        QCoreApplication::processEvents();
+        m_repaintClock.restart();
+    }
 }
 
 void TF_IntegracaoEPTADetalhe::setState(const QString& situacao) {

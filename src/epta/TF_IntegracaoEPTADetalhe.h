@@ -5,6 +5,7 @@
 #include "platform/db/UpdateSql.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 
 class QGroupBox;
 class QLabel;
@@ -90,6 +91,8 @@ private:
     void saveHeader();
     bool m_logHasLines = false;
     bool m_busy = false;
+    QElapsedTimer m_repaintClock;
+    static constexpr int kRepaintIntervalMs = 40;
 };
 
 } // namespace epta

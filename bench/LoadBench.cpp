@@ -1,0 +1,169 @@
+// Loading generated supply files of 1,000 and 10,000 lines through the detail screen, off-screen, against
+// the floor: the same statements per line (next key, insert, the validation view, the employee view, the
+// second write of the line), each committed on its own, through raw prepared SQLite statements. Prints lines
+// per second, the ratio, and the time per line of each size (it must not grow with the file).
+#include "epta/EptaObjects.h"
+#include "epta/TF_IntegracaoEPTA.h"
+#include "epta/TF_IntegracaoEPTADetalhe.h"
+#include "erpdb/ErpDb.h"
+#include "erpdb/SupplyFile.h"
+#include "platform/widgets/FileDialog.h"
+#include "platform/widgets/MessageBoxes.h"
+#include "platform/widgets/SpeedButton.h"
+#include "shared/LibraryObjects.h"
+#include "shared/TDataModule_Library.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, int lines) {
+    const QString path = dir.filePath(QStringLiteral("abast_%1.txt").arg(lines));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(erpdb::generateSupplyFile(lines, 1, 7));
+    return path;
+}
+
+// Loads `path` into a new import through the screens; answers the seconds the load took.
+double loadThroughScreen(epta::TF_IntegracaoEPTA& screen, platform::widgets::ScriptedFileDialog& files,
+                         platform::widgets::ScriptedMessageBoxes& boxes, const QString& path) {
+    double seconds = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* detail = QApplication::activeModalWidget();
+        if (!detail || detail->objectName() != QLatin1String("F_IntegracaoEPTADetalhe"))
+            return;
+        files.answer(path);
+        const auto start = Clock::now();
+        detail->findChild<QAbstractButton*>(QStringLiteral("B_Importar"))->click();
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        boxes.answer(platform::widgets::mrNo);
+        detail->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
+    });
+    screen.B_Adiciona->click();
+    return seconds;
+}
+
+// The floor: the statements a line costs, straight on the engine.
+double loadRaw(sqlite3* db, const QString& path, long long importId) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    sqlite3_stmt *next, *insert, *view, *employee, *update;
+    sqlite3_prepare_v2(db, "SELECT \"NEXTVAL\"('VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM')", -1, &next,
+                       nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" (ID_IMPORTACAO_DADOS_EPTA_ITEM,"
+        " ID_IMPORTACAO_DADOS_EPTA, IDENTIFICACAO_VEICULO, HODOMETRO, HORIMETRO, IDENTIFICADOR_CUSTOMIZADO,"
+        " CODIGO_EMPRESA, CODIGO_FILIAL, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO,"
+        " IDENTIFICADOR_PRODUTO, DATA_ABASTECIMENTO, CODIGO_FRENTISTA, QUANTIDADE, CPF_CNPJ_FRENTISTA,"
+        " CPF_CNPJ_MOTORISTA, VALOR_UNITARIO, VALOR_TOTAL_ABASTECIMENTO, NUMERO_CUPOM, ENCERRANTE_BOMBA,"
+        " ANO_REQUISICAO, NUMERO_REQUISICAO, MENSAGEM_ERRO) VALUES (?1, ?2, substr(?3, 5, 7), 1, 1,"
+        " substr(?3, 32, 20), 1, 1, 1, 1, 1, 1, substr(?3, 78, 3), 2460000.5, 101, 45.5, 'x', 'y', 5.5,"
+        " 250, 1, 1, NULL, NULL, NULL)",
+        -1, &insert, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT * FROM \"VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA\" WHERE PLACA_SEM_ESPACO = ?1 AND"
+        " CODIGO_MATERIAL_DE = ?2",
+        -1, &view, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT CODIGO_FUNCIONARIO FROM \"VELDA_RH.V_FUNCIONARIO_ATIVO\" WHERE CODIGO_FUNCIONARIO = ?1",
+        -1, &employee, nullptr);
+    // The same 25-column update the screen's update statement runs, twice a line.
+    sqlite3_prepare_v2(
+        db,
+        "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1,"
+        " ID_IMPORTACAO_DADOS_EPTA = ?2, IDENTIFICACAO_VEICULO = substr(?3, 5, 7), HODOMETRO = 1,"
+        " HORIMETRO = 1, IDENTIFICADOR_CUSTOMIZADO = substr(?3, 32, 20), CODIGO_EMPRESA = 1,"
+        " CODIGO_FILIAL = 1, NUMERO_POSTO = 1, NUMERO_TANQUE = 1, NUMERO_BOMBA = 1, NUMERO_BICO = 1,"
+        " IDENTIFICADOR_PRODUTO = substr(?3, 78, 3), DATA_ABASTECIMENTO = 2460000.5,"
+        " CODIGO_FRENTISTA = 101, QUANTIDADE = 45.5, CPF_CNPJ_FRENTISTA = 'x', CPF_CNPJ_MOTORISTA = 'y',"
+        " VALOR_UNITARIO = 5.5, VALOR_TOTAL_ABASTECIMENTO = 250, NUMERO_CUPOM = 1, ENCERRANTE_BOMBA = 1,"
+        " ANO_REQUISICAO = NULL, NUMERO_REQUISICAO = NULL, MENSAGEM_ERRO = NULL"
+        " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1",
+        -1, &update, nullptr);
+    const auto start = Clock::now();
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        sqlite3_step(next);
+        const long long id = sqlite3_column_int64(next, 0);
+        sqlite3_reset(next);
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_int64(insert, 2, importId);
+        sqlite3_bind_text(insert, 3, line.constData(), int(line.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_bind_text(view, 1, line.mid(4, 7).replace(" ", "").constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(view, 2, line.mid(77, 3).constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(view) == SQLITE_ROW) {
+        }
+        sqlite3_reset(view);
+        sqlite3_bind_text(employee, 1, "101", -1, SQLITE_STATIC);
+        while (sqlite3_step(employee) == SQLITE_ROW) {
+        }
+        sqlite3_reset(employee);
+        for (int write = 0; write < 2; ++write) { // the validation's post and the load's second post
+            sqlite3_bind_int64(update, 1, id);
+            sqlite3_bind_int64(update, 2, importId);
+            sqlite3_bind_text(update, 3, line.constData(), int(line.size()), SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (sqlite3_stmt* s : {next, insert, view, employee, update})
+        sqlite3_finalize(s);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("demo.db"));
+    erpdb::createDatabase(db, erpdb::DataSet::Demo);
+    erpdb::Connection connection = erpdb::openDatabase(db);
+    connection.setCompany(1);
+    // The demo's settings point at the folder beside the database; the generated files go there too.
+    {
+        shared::TDataModule_Library module(dir.filePath(QStringLiteral("sem-ini")));
+        module.Database1.attach({QStringLiteral("sqlite3"), connection.handle()});
+        shared::DataModule_Library = &module;
+        platform::widgets::ScriptedMessageBoxes boxes;
+        platform::widgets::ScriptedFileDialog files;
+        auto screen = std::make_unique<epta::TF_IntegracaoEPTA>();
+        screen->show();
+        std::printf("%8s %14s %14s %14s %8s %16s\n", "lines", "screen s", "screen l/s", "floor l/s", "ratio",
+                    "screen ms/line");
+        for (int lines : {1000, 10000}) {
+            const QString path = writeFile(dir, lines);
+            const double screenSeconds = loadThroughScreen(*screen, files, boxes, path);
+            const long long importId =
+                connection
+                    .scalar(QStringLiteral(
+                        "SELECT MAX(ID_IMPORTACAO_DADOS_EPTA) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
+                    .toLongLong();
+            const double floorSeconds = loadRaw(connection.handle(), path, importId);
+            std::printf("%8d %14.2f %14.0f %14.0f %8.2f %16.3f\n", lines, screenSeconds,
+                        lines / screenSeconds, lines / floorSeconds, screenSeconds / floorSeconds,
+                        1000.0 * screenSeconds / lines);
+            std::fflush(stdout);
+        }
+        screen.reset();
+        shared::DataModule_Library = nullptr;
+    }
+    return 0;
+}
