@@ -230,6 +230,80 @@ TEST_F(DetailScreenTest, AFileThatStopsTheLoadKeepsWhatWasStored) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DetailScreenTest, ReloadingOutsidePendingIsRefusedAndCaseCounts) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        boxes.clear();
+        boxes.answer(mrYes);
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(
+            boxes.texts(),
+            (QStringList{
+                QStringLiteral("Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?"),
+                QStringLiteral("Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão "
+                               "pendentes!")}));
+        EXPECT_EQ(state(), QStringLiteral("I")) << "refused: nothing changes";
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14);
+        // Another case is another name: no question, the lines are added.
+        QFile::copy(sample("abast_demo.txt"), dir.path(QStringLiteral("ABAST_DEMO.txt")));
+        boxes.clear();
+        load(dir.path(QStringLiteral("ABAST_DEMO.txt")));
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 28);
+    });
+}
+
+TEST_F(DetailScreenTest, AProcedureErrorIsLoggedInRedAndTheStateStays) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        // The movement type goes after the load: the server refuses to process.
+        connection.exec(
+            QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
+        boxes.answer(mrNo);
+        detail().B_Processar->click();
+        EXPECT_TRUE(log().last().startsWith(QStringLiteral("Arquivo Importado"))) << "No keeps the log";
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        EXPECT_EQ(log().first(), QStringLiteral("Iniciando Processo dos Registros Importados"));
+        EXPECT_TRUE(log().last().startsWith(QStringLiteral("Falha no Processamento, Erro: ")))
+            << log().last().toStdString();
+        EXPECT_EQ(state(), QStringLiteral("I"));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Processar"));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << "the failure goes to the log, not to the error dialog";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
+}
+
+TEST_F(DetailScreenTest, PlatesAreComparedWithoutBlanksOnBothSides) {
+    // The demo's plate parameter for ABC1234 is written with a blank ("ABC 1234"); a file line with the
+    // blank and one without both find it.
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        detail().qryImportacaoItem.first();
+        detail().qryImportacaoItem.edit();
+        detail()
+            .qryImportacaoItem.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO"))
+            .setAsString(QStringLiteral("ABC 123"));
+        detail().qryImportacaoItem.post();
+        EXPECT_FALSE(detail().validarRegistro());
+        EXPECT_TRUE(detail()
+                        .qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO"))
+                        .asString()
+                        .startsWith(QStringLiteral("- A Placa <ABC123> e Material <")))
+            << "the plate in the message is the one without blanks";
+        detail().qryImportacaoItem.edit();
+        detail()
+            .qryImportacaoItem.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO"))
+            .setAsString(QStringLiteral("ABC1234"));
+        detail().qryImportacaoItem.post();
+        EXPECT_TRUE(detail().validarRegistro());
+        EXPECT_TRUE(detail().qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO")).isNull());
+    });
+}
+
 TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
     QStringEncoder utf16(QStringEncoder::Utf16LE);
     QFile clean(sample("abast_demo.txt"));
