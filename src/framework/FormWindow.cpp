@@ -272,6 +272,20 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     m_closing = false;
 }
 
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    // A dialog would close on Esc and press its default button on Enter. These screens close only through
+    // their own commands (Esc is a short-cut of "&Sair" where a screen has one) and Enter follows the Enter
+    // rule, so neither key does anything more when it reaches the form.
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FormWindow::reject() {
     // Esc, the window system and the dialog's own reject all take the path of a close, so the form's close
     // handler is asked every time.

@@ -226,6 +226,29 @@ TEST_F(DetailGridTest, TheCloseQuestionHasThreeAnswers) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(DetailGridTest, ASaveFailingOnTheCloseQuestionKeepsTheFormOpen) {
+    at(102);
+    bool openAfterYes = false;
+    const bool ended = during([&] { detail->AlteraRegistro(table()); },
+                              [&] {
+                                  typeInto(detail->edtAtivo, QStringLiteral("7"));
+                                  boxes.answer(mrYes);
+                                  detail->B_Sair->click();
+                                  openAfterYes = detail->isVisible();
+                                  EXPECT_EQ(errors.size(), 1);
+                                  EXPECT_EQ(table().state(), DataSetState::Edit);
+                                  EXPECT_FALSE(inTransaction());
+                                  boxes.answer(mrNo);
+                                  detail->B_Sair->click();
+                              });
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(openAfterYes) << "the error is shown and the form stays open";
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT ATIVO FROM \"VELDA_GER.OBJETO_CUSTO\" WHERE CODIGO_OBJETO_CUSTO = 102")),
+              QStringLiteral("1"));
+    EXPECT_EQ(table().fieldByName(QStringLiteral("ATIVO")).asString(), QStringLiteral("1"));
+}
+
 struct DeleteCase {
     bool pergunta;
     int retorno;

@@ -153,6 +153,8 @@ TEST_F(EntryGridTest, TheShortCutsOfTheCommandMenu) {
     EXPECT_EQ(form.Sair1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
     showActive(form);
     form.edtPesquisa->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible()) << "Esc is no short-cut of a list screen";
     press(Qt::Key_F4, Qt::AltModifier);
     EXPECT_FALSE(form.isVisible()) << "Alt+F4 presses \"&Sair\"";
 }
