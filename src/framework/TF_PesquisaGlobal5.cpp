@@ -72,8 +72,9 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent) {
     ToolButton2 = strip.addDivider(QStringLiteral("ToolButton2"));
     Panel2 = strip.addGap(QStringLiteral("Panel2"), 1);
     B_Localiza = strip.addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), Picture::Search);
+    // The hint exists but is not shown (eventFilter swallows its tool tip).
     B_Localiza->setHint(QStringLiteral("Localiza um registro"));
-    B_Localiza->setToolTip(QString()); // the hint exists but is not shown
+    B_Localiza->installEventFilter(this);
     B_Localiza->setEnabled(false);
     B_Tabela = strip.addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), Picture::View);
     for (QAction* a : ToolBar2->actions()) {
@@ -346,6 +347,8 @@ void TF_PesquisaGlobal5::QueryAfterOpen(platform::db::Query& DataSet) {
 }
 
 bool TF_PesquisaGlobal5::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == B_Localiza && event->type() == QEvent::ToolTip)
+        return true;
     if (watched == Word_Search) {
         if (event->type() == QEvent::ShortcutOverride && isEnterKey(static_cast<QKeyEvent*>(event))) {
             // The box's own menu comes before the window's: Enter here searches instead of confirming.

@@ -73,6 +73,7 @@ TEST_F(PesquisaGlobal5Test, BuildsItsControlsWithTheirNames) {
     EXPECT_EQ(dlg->B_Cancela->text(), QStringLiteral("&Cancela"));
     EXPECT_EQ(dlg->B_Localiza->text(), QStringLiteral("&Localizar"));
     EXPECT_FALSE(dlg->B_Localiza->isEnabled());
+    EXPECT_EQ(dlg->B_Localiza->hint(), QStringLiteral("Localiza um registro"));
     EXPECT_EQ(dlg->B_Tabela->text(), QStringLiteral("&Tabela"));
     EXPECT_EQ(dlg->Panel1->height(), 54);
     QStringList operators;
@@ -112,6 +113,8 @@ TEST_F(PesquisaGlobal5Test, FramesTheCallersStatementAndListsEveryRow) {
         EXPECT_TRUE(d.Panel1->isVisible());
         EXPECT_TRUE(d.B_Localiza->isVisible());
         EXPECT_TRUE(d.Pesquisar1->isEnabled());
+        EXPECT_TRUE(d.B_OK->isVisible());
+        EXPECT_FALSE(d.B_Tabela->isVisible());
         EXPECT_EQ(d.Tag, 1);
     });
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", kMaterials, ")", "/* Clausula WHERE */",
