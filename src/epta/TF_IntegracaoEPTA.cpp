@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 namespace epta {
 
@@ -494,13 +495,18 @@ bool vazio(const QVariant& value) {
 }
 
 // A code typed into a numeric cell; a text that is no number cannot be looked up.
-qint64 codigoNumerico(const QVariant& value) {
+std::optional<qint64> codigoNumerico(const QVariant& value) {
     bool ok = false;
     const qint64 code = value.toString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw shared::GeneralError(QStringLiteral("Valor inválido: \"%1\" não é um código numérico.")
-                                       .arg(value.toString().trimmed()));
+        return std::nullopt;
     return code;
+}
+
+// Refused in the cell, so the row keeps its previous values and the text stays for correction.
+CellValidation naoNumerico(const QVariant& value) {
+    return CellValidation::refuse(
+        QStringLiteral("Valor inválido: \"%1\" não é um código numérico.").arg(value.toString().trimmed()));
 }
 
 QString textoCodigo(const QVariant& value) {
@@ -839,7 +845,10 @@ CellValidation TF_IntegracaoEPTA::cxGridDeParaProdutosDBBandedTVCODIGO_MATERIAL_
         limpar(q, {QStringLiteral("DESCRICAO_MATERIAL_PARA")});
         return CellValidation::accept();
     }
-    const qint64 codigo = codigoNumerico(DisplayValue);
+    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
+    if (!numero)
+        return naoNumerico(DisplayValue);
+    const qint64 codigo = *numero;
     const QVariant nome = shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
                                            QStringLiteral("CODIGO_MATERIAL"),
                                            QStringLiteral("SITUACAO = 'D'"), QString::number(codigo));
@@ -933,7 +942,10 @@ TF_IntegracaoEPTA::cxGridPlacasDBBandedTVCODIGO_MATERIALPropertiesValidate(const
         limpar(q, campos);
         return CellValidation::accept();
     }
-    const qint64 codigo = codigoNumerico(DisplayValue);
+    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
+    if (!numero)
+        return naoNumerico(DisplayValue);
+    const qint64 codigo = *numero;
     const QVariantList material = primeiraLinha(materialDePara(), [&](Query& query) {
         query.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(double(codigo));
     });
@@ -960,7 +972,10 @@ CellValidation
 TF_IntegracaoEPTA::cxGridPlacasDBBandedTVCODIGO_EQUIPAMENTOPropertiesValidate(const QVariant& DisplayValue) {
     if (vazio(DisplayValue))
         return CellValidation::accept();
-    const qint64 codigo = codigoNumerico(DisplayValue);
+    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
+    if (!numero)
+        return naoNumerico(DisplayValue);
+    const qint64 codigo = *numero;
     const QVariantList veiculo = primeiraLinha(veiculoPorCodigo(), [&](Query& query) {
         query.paramByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setAsFloat(double(codigo));
     });
@@ -1024,7 +1039,10 @@ TF_IntegracaoEPTA::cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesValidate(c
         limpar(q, {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("DESC_OBJETO_CUSTO")});
         return CellValidation::accept();
     }
-    const qint64 codigo = codigoNumerico(DisplayValue);
+    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
+    if (!numero)
+        return naoNumerico(DisplayValue);
+    const qint64 codigo = *numero;
     const QVariantList objeto = primeiraLinha(objetoCusto(), [&](Query& query) {
         query.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(double(codigo));
     });

@@ -375,6 +375,13 @@ TEST_F(ParametrosTest, PlateValidations) {
          {},
          kMaterialForaDoDePara,
          {{"CODIGO_MATERIAL", null}}},
+        {"a material code that is no number",
+         "CODIGO_MATERIAL",
+         QStringLiteral("abc"),
+         false,
+         QStringLiteral("Valor inválido: \"abc\" não é um código numérico."),
+         {},
+         {{"CODIGO_MATERIAL", null}, {"NOME", null}}},
         {"written-off vehicle by code",
          "CODIGO_EQUIPAMENTO",
          QStringLiteral("11"),
@@ -450,6 +457,29 @@ TEST_F(ParametrosTest, PlateValidations) {
         }
         screen->qryParametroPlaca.cancel();
     }
+}
+
+// Through the cell editor, as the user types: the mask's space is stored and letters go upper case.
+TEST_F(ParametrosTest, PlateIsTypedThroughTheMaskInUpperCase) {
+    open();
+    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->resize(1200, 600);
+    screen->btnIncluirPlaca->click();
+    auto* grid = screen->cxGridPlacasDBBandedTV;
+    const QModelIndex cell = grid->model()->index(0, grid->columnOfField(QStringLiteral("PLACA")));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    editor->home(false);
+    QTest::keyClicks(editor, QStringLiteral("abc1d23"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(plate("PLACA").toString(), QStringLiteral("ABC 1D23"));
+    EXPECT_EQ(plate("CODIGO_EQUIPAMENTO").toInt(), 10) << "validated on the way in";
 }
 
 TEST_F(ParametrosTest, AccountFollowsTheConnectionsCompanyNotTheScreens) {
