@@ -4,6 +4,8 @@
 #include "FieldLink.h"
 #include "platform/db/DataSource.h"
 
+#include <QFocusEvent>
+
 namespace platform::widgets {
 
 DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this)) {
@@ -94,9 +96,14 @@ void DbEdit::updateRecord() {
 
 void DbEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    guarded(this, [this] {
+    // Leaving the field is moving to another control of the same window. Focus that goes to another window
+    // (a message box, a closed form) or to a pop-up menu comes back here: no exit for that, or a field's
+    // check would run again each time a box is shown.
+    const bool leftTheField =
+        event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    guarded(this, [this, leftTheField] {
         updateRecord();
-        if (onExit)
+        if (leftTheField && onExit)
             onExit();
     });
 }
