@@ -620,20 +620,27 @@ void TF_IntegracaoEPTA::buildParametros() {
 
     cxGridPlacasDBBandedTV = new platform::widgets::DbBandedGrid(tabPlacas);
     cxGridPlacasDBBandedTV->setObjectName(QStringLiteral("cxGridPlacasDBBandedTV"));
-    cxGridPlacasDBBandedTV->setColumns({
-        colunaPlaca("PLACA"),
-        coluna("CODIGO_MATERIAL", "Material", false, true),
-        coluna("NOME", "Descrição", true),
-        coluna("CODIGO_EQUIPAMENTO", "Veículo", false, true),
-        coluna("CODIGO_OBJETO_CUSTO_VEICULO", "Obj. Custo", true),
-        coluna("DESC_OBJETO_CUSTO_VEICULO", "Descrição", true),
-        coluna("CONTA_CONTABIL", "Conta Contábil", false, true),
-        coluna("DESCRICAO_CONTA_CONTABIL", "Descrição", true),
-        colunaPlaca("PLACA_PARA"),
-        coluna("CODIGO_EQUIPAMENTO_PARA", "Veículo", false),
-        coluna("CODIGO_OBJETO_CUSTO", "Obj. Custo", false, true),
-        coluna("DESC_OBJETO_CUSTO", "Descrição", true),
-    });
+    // Widths only set the proportions: the grid shares its width among the columns.
+    const QList<QPair<GridColumn, int>> plateColumns{
+        {colunaPlaca("PLACA"), 80},
+        {coluna("CODIGO_MATERIAL", "Material", false, true), 70},
+        {coluna("NOME", "Descrição", true), 140},
+        {coluna("CODIGO_EQUIPAMENTO", "Veículo", false, true), 60},
+        {coluna("CODIGO_OBJETO_CUSTO_VEICULO", "Obj. Custo", true), 65},
+        {coluna("DESC_OBJETO_CUSTO_VEICULO", "Descrição", true), 120},
+        {coluna("CONTA_CONTABIL", "Conta Contábil", false, true), 90},
+        {coluna("DESCRICAO_CONTA_CONTABIL", "Descrição", true), 140},
+        {colunaPlaca("PLACA_PARA"), 80},
+        {coluna("CODIGO_EQUIPAMENTO_PARA", "Veículo", false), 60},
+        {coluna("CODIGO_OBJETO_CUSTO", "Obj. Custo", false, true), 65},
+        {coluna("DESC_OBJETO_CUSTO", "Descrição", true), 120},
+    };
+    QList<GridColumn> plateGridColumns;
+    for (auto [column, width] : plateColumns) {
+        column.width = width;
+        plateGridColumns << column;
+    }
+    cxGridPlacasDBBandedTV->setColumns(plateGridColumns);
     cxGridPlacasDBBandedTV->setBands(
         {GridBand{QStringLiteral("De Veículo"), 6}, GridBand{QStringLiteral("Para Veículo"), 6}});
     cxGridPlacasDBBandedTV->setDataSource(dsParametroPlaca);
