@@ -260,6 +260,14 @@ void TF_IntegracaoEPTADetalhe::FormShow(QObject* Sender) {
     atualizarBotoes();
 }
 
+void TF_IntegracaoEPTADetalhe::FormClose(QObject* Sender, CloseAction& Action) {
+    if (m_busy) {
+        Action = CloseAction::None;
+        return;
+    }
+    TF_DetailGrid5::FormClose(Sender, Action);
+}
+
 void TF_IntegracaoEPTADetalhe::qryImportacaoItemAfterInsert(Query& DataSet) {
     DataSet.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
         .setAsFloat(shared::GetSequencial(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM")));

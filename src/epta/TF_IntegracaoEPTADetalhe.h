@@ -61,6 +61,8 @@ public:
     void limparProgresso();
 
     void FormShow(QObject* Sender) override;
+    // The screen does not close while one of its actions runs (the log lets Esc and clicks through).
+    void FormClose(QObject* Sender, CloseAction& Action) override;
 
     // "&Importar": loads one supply file into the import, then sets the buttons.
     void B_ImportarClick(QObject* Sender);

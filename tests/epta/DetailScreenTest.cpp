@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStringEncoder>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -301,6 +302,31 @@ TEST_F(DetailScreenTest, PlatesAreComparedWithoutBlanksOnBothSides) {
         detail().qryImportacaoItem.post();
         EXPECT_TRUE(detail().validarRegistro());
         EXPECT_TRUE(detail().qryImportacaoItem.fieldByName(QStringLiteral("MENSAGEM_ERRO")).isNull());
+    });
+}
+
+TEST_F(DetailScreenTest, NoSecondActionStartsWhileOneRuns) {
+    withNewImport([&] {
+        // While the load logs its lines the screen takes clicks: they must neither start a second action nor
+        // close the screen.
+        int tries = 0;
+        QTimer poke;
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!detail().isBusy())
+                return;
+            ++tries;
+            detail().B_ValidarErros->setEnabled(true);
+            detail().B_ValidarErros->click();
+            detail().B_Importar->click();
+            detail().close();
+        });
+        poke.start(1);
+        load(sample("abast_erros.txt"));
+        poke.stop();
+        EXPECT_GT(tries, 0) << "the load should have let the clicks through";
+        EXPECT_TRUE(detail().isVisible());
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 10) << "one load, not two";
+        EXPECT_EQ(files.requests().size(), 1);
     });
 }
 
