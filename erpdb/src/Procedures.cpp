@@ -88,6 +88,17 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
     if (!present(movementType))
         throw Error(QStringLiteral("Tipo de movimentação das requisições não informado nos parâmetros da "
                                    "integração EPTA."));
+    {
+        // The settings screen only warns about an unknown movement type, so it may be stored; the
+        // requisitions need a real one.
+        Statement movement(db, QStringLiteral("SELECT 1 FROM \"VELDA_MAT.TIPO_MOVIMENTACAO\" "
+                                              "WHERE CODIGO_TIPO_MOVIMENTACAO = ?1"));
+        movement.bind(1, *movementType);
+        if (!movement.step())
+            throw Error(QStringLiteral("O tipo de movimentação %1 informado nos parâmetros da integração EPTA "
+                                       "não está cadastrado.")
+                            .arg(number(*movementType)));
+    }
 
     // Validate every line first: a refusal leaves the database exactly as it was.
     std::vector<PlannedRequisition> plan;
@@ -173,6 +184,10 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
             plan.push_back(line);
         }
     }
+    // Processing an import without lines would leave it processed with nothing to undo, and an import in
+    // that state can neither be undone nor deleted.
+    if (plan.empty())
+        throw Error(QStringLiteral("A importação EPTA %1 não possui linhas a processar.").arg(number(importId)));
 
     Savepoint savepoint(db, "ERPDB_PROCESSAR_IMPORTACAO");
     Statement header(

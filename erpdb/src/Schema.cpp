@@ -206,8 +206,9 @@ CREATE INDEX "VELDA_VEN.IX_ENTIDADE_CPF_CNPJ_14" ON "VELDA_VEN.ENTIDADE" (substr
 -- ===================================================================== VELDA_FRO: the EPTA integration
 CREATE TABLE "VELDA_FRO.PARAMETRO_EPTA" (
     ID_PARAMETRO_EPTA            NUMBER(10) PRIMARY KEY,
-    CODIGO_TIPO_MOVIMENTACAO_REQ NUMBER(5)
-        REFERENCES "VELDA_MAT.TIPO_MOVIMENTACAO" (CODIGO_TIPO_MOVIMENTACAO),
+    -- No foreign key: the settings screen only warns about an unknown movement type and saves it; the
+    -- processing procedure refuses it with its own message.
+    CODIGO_TIPO_MOVIMENTACAO_REQ NUMBER(5),
     CAMINHO_ARQUIVO_EPTA         VARCHAR2(255)
         CONSTRAINT CK_TAM_255_CAMINHO_ARQUIVO_EPTA CHECK (length(CAMINHO_ARQUIVO_EPTA) <= 255)
 );

@@ -3,8 +3,10 @@
  *
  * The host loads the library (libepta.so) and calls its three routines in this order:
  *
- *   1. Load the library. Its start-up runs while it loads: it creates its search dialogs, its error dialog
- *      and its data module, and uses the host's Qt application if there is one (else it creates its own).
+ *   1. Load the library (dlopen). Loading builds no window and opens nothing. The library's start-up runs
+ *      at the first of the three routines the host calls, before that routine's own work: it uses the
+ *      host's Qt application if there is one (else it creates its own) and creates its search dialogs, its
+ *      error dialog and its data module. No routine can run before it, so the host sees the same order.
  *   2. On the connection it will hand over, write the connection parameters into the temporary table
  *      VELDA.VELDA_SESSION: one row per parameter, NAME = "*BDE*" followed by the parameter's name,
  *      C_VALUE = its value as text, N_VALUE = its position. The library reads "LANGUAGE" (1 Portuguese,

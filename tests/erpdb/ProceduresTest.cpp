@@ -136,6 +136,18 @@ const Refusal refusals[] = {
              QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
      },
      false, "Tipo de movimentação"},
+    {"MovementTypeUnknown",
+     [](EptaFixture& f) {
+         sql(f, QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = 999"));
+     },
+     false, "O tipo de movimentação 999 informado nos parâmetros da integração EPTA não está cadastrado."},
+    {"ImportWithoutLines",
+     [](EptaFixture& f) {
+         sql(f, QStringLiteral("DELETE FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                               "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
+                    .arg(f.importId));
+     },
+     false, "não possui linhas a processar"},
     {"NoSettingsRow",
      [](EptaFixture& f) { sql(f, QStringLiteral("DELETE FROM \"VELDA_FRO.PARAMETRO_EPTA\"")); }, false,
      "Tipo de movimentação"},
@@ -191,15 +203,33 @@ TEST_P(ProcessingRefusalTest, RefusesWithAClearMessageAndChangesNothing) {
     const Refusal& refusal = GetParam();
     refusal.arrange(epta);
     const QString before = epta.snapshot();
-    const QString sequencesBefore =
-        epta.data.connection().scalar(QStringLiteral("SELECT count(*) FROM ERPDB_SEQUENCE"));
 
     const QString error = epta.process(refusal.useMissingImport ? 999 : epta.importId);
 
     EXPECT_TRUE(error.contains(QString::fromUtf8(refusal.expected))) << error.toStdString();
     EXPECT_EQ(epta.snapshot(), before);
-    EXPECT_EQ(epta.data.connection().scalar(QStringLiteral("SELECT count(*) FROM ERPDB_SEQUENCE")),
-              sequencesBefore);
+    // No requisition number was drawn: the next one handed out is still the first.
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT \"NEXTVAL\"('VELDA_MAT.SQ_REQUISICAO')")),
+              QStringLiteral("1"));
+}
+
+TEST_F(ProceduresTest, AnImportWithoutLinesStaysImportedAndCanStillBeDeleted) {
+    ASSERT_EQ(errorOf(epta.db(), QStringLiteral("DELETE FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+              QString());
+    EXPECT_EQ(epta.process(epta.importId),
+              QStringLiteral("A importação EPTA %1 não possui linhas a processar.").arg(epta.importId));
+    EXPECT_TRUE(epta.undo(epta.importId).contains(QStringLiteral("não foi processada")));
+    EXPECT_EQ(errorOf(epta.db(), QStringLiteral("DELETE FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                                                "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
+                                     .arg(epta.importId)),
+              QString());
+}
+
+TEST_F(ProceduresTest, AnUnknownMovementTypeCanBeStoredInTheSettings) {
+    // The settings screen warns and saves; the schema must not refuse what the screen allows.
+    EXPECT_EQ(errorOf(epta.db(),
+                      QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = 999")),
+              QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessingRefusalTest, ::testing::ValuesIn(refusals),
