@@ -1,6 +1,7 @@
 #include "ProgressLog.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,9 +34,24 @@ void ProgressLog::add(const QString& text, const QColor& colour) {
         setFocus();
     // Pending window messages go through so the screen repaints and answers during long loads; more
     // than a few dozen times a second would only spend the load's time on painting.
-    if (!m_repaintClock.isValid() || m_repaintClock.elapsed() >= kRepaintIntervalMs) {
+    if (repaintDue())
         QCoreApplication::processEvents();
-        m_repaintClock.restart();
+}
+
+bool ProgressLog::repaintDue() {
+    if (m_repaintClock.isValid() && m_repaintClock.elapsed() < kRepaintIntervalMs)
+        return false;
+    m_repaintClock.restart();
+    return true;
+}
+
+void ProgressLog::setProgress(int value) {
+    if (!m_bar)
+        return;
+    if (value >= m_bar->maximum() || value <= m_bar->minimum() || !m_barClock.isValid() ||
+        m_barClock.elapsed() >= kRepaintIntervalMs) {
+        m_bar->setValue(value);
+        m_barClock.restart();
     }
 }
 

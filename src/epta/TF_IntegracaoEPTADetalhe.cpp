@@ -106,6 +106,7 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
     barraProgresso->setTextVisible(false);
     barraProgresso->setFixedHeight(14);
+    richProgresso->setProgressBar(barraProgresso);
     progressLayout->addWidget(richProgresso, 1);
     progressLayout->addWidget(barraProgresso);
     panelLayout->addWidget(GroupBoxProgresso, 1);
@@ -275,7 +276,7 @@ std::unique_ptr<SupplyImporter> TF_IntegracaoEPTADetalhe::importer(bool logLines
             adicionarProgresso(message, kVermelho);
         });
     }
-    connect(importer.get(), &SupplyImporter::lineDone, barraProgresso, &QProgressBar::setValue);
+    connect(importer.get(), &SupplyImporter::lineDone, richProgresso, &ProgressLog::setProgress);
     return importer;
 }
 
