@@ -20,7 +20,7 @@ QString quotedLabel(const ImportState& state) {
     return QLatin1Char('\'') + state.label() + QLatin1Char('\'');
 }
 
-// "'P', 'Pendente'": one case of the state's label.
+// The state's code and its label, quoted: one case of the label's DECODE.
 QString labelled(const ImportState& state) {
     return state.quoted() + QStringLiteral(", ") + quotedLabel(state);
 }

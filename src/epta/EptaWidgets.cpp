@@ -1,5 +1,7 @@
 #include "EptaWidgets.h"
 
+#include "platform/widgets/DbText.h"
+
 namespace epta {
 
 using platform::widgets::GridBand;
@@ -52,6 +54,17 @@ QList<GridBand> importItemBands() {
             GridBand{QStringLiteral("Erro"), 1}};
 }
 
+platform::widgets::SpeedButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption,
+                                              const QString& hint,
+                                              platform::widgets::SpeedButton::Picture picture) {
+    using platform::widgets::SpeedButton;
+    auto* button = new SpeedButton(caption, parent);
+    button->setObjectName(name);
+    button->setHint(hint);
+    button->setGlyph(SpeedButton::standardGlyph(picture));
+    return button;
+}
+
 platform::widgets::SpeedButton* sideButton(QWidget* parent, const QString& name, const QString& hint,
                                            platform::widgets::SpeedButton::Picture picture) {
     using platform::widgets::SpeedButton;
@@ -62,6 +75,20 @@ platform::widgets::SpeedButton* sideButton(QWidget* parent, const QString& name,
     button->setFixedSize(32, 32);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     return button;
+}
+
+platform::widgets::DbText* dataLabel(QWidget* parent, const QString& name, platform::db::DataSource* source,
+                                     const QString& field) {
+    auto* label = new platform::widgets::DbText(parent);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: navy;"));
+    if (source)
+        label->setDataSource(source);
+    label->setDataField(field);
+    return label;
 }
 
 } // namespace epta

@@ -5,6 +5,13 @@
 
 #include <QList>
 
+namespace platform::db {
+class DataSource;
+}
+namespace platform::widgets {
+class DbText;
+}
+
 namespace epta {
 
 // Building blocks the integration's screens share.
@@ -23,8 +30,16 @@ platform::widgets::GridColumn gridColumn(const char* field, const char* title, C
 QList<platform::widgets::GridColumn> importItemColumns();
 QList<platform::widgets::GridBand> importItemBands();
 
+// A tool-bar button with its caption, hint and picture.
+platform::widgets::SpeedButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption,
+                                              const QString& hint,
+                                              platform::widgets::SpeedButton::Picture picture);
 // A square picture button beside a grid, with its hint.
 platform::widgets::SpeedButton* sideButton(QWidget* parent, const QString& name, const QString& hint,
                                            platform::widgets::SpeedButton::Picture picture);
+
+// A bold navy label showing `field` of `source` (none yet when null).
+platform::widgets::DbText* dataLabel(QWidget* parent, const QString& name, platform::db::DataSource* source,
+                                     const QString& field);
 
 } // namespace epta

@@ -35,30 +35,6 @@ using platform::widgets::SpeedButton;
 const QColor TF_IntegracaoEPTADetalhe::kVerde(0, 128, 0);
 const QColor TF_IntegracaoEPTADetalhe::kVermelho(255, 0, 0);
 
-namespace {
-
-SpeedButton* actionButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint,
-                          SpeedButton::Picture picture) {
-    auto* button = new SpeedButton(caption, parent);
-    button->setObjectName(name);
-    button->setHint(hint);
-    button->setGlyph(SpeedButton::standardGlyph(picture));
-    return button;
-}
-
-platform::widgets::DbText* dataLabel(QWidget* parent, const QString& name, platform::db::DataSource* source,
-                                     const QString& field) {
-    auto* label = new platform::widgets::DbText(parent);
-    label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    if (source)
-        label->setDataSource(source);
-    label->setDataField(field);
-    return label;
-}
-
-} // namespace
-
 TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context, QWidget* parent)
     : TF_DetailGrid5(parent), m_context(context) {
     setObjectName(QStringLiteral("F_IntegracaoEPTADetalhe"));
@@ -68,12 +44,12 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     B_Grava->hide();
 
     B_ValidarErros =
-        actionButton(this, QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
-                     QStringLiteral("Validar se os erros já foram corrigidos"), SpeedButton::Picture::Ok);
-    B_Processar = actionButton(this, QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
-                               QStringLiteral("Processar Dados Importados"), SpeedButton::Picture::Save);
-    B_Importar = actionButton(this, QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
-                              QStringLiteral("Importar Arquivo"), SpeedButton::Picture::New);
+        toolBarButton(this, QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
+                      QStringLiteral("Validar se os erros já foram corrigidos"), SpeedButton::Picture::Ok);
+    B_Processar = toolBarButton(this, QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
+                                QStringLiteral("Processar Dados Importados"), SpeedButton::Picture::Save);
+    B_Importar = toolBarButton(this, QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
+                               QStringLiteral("Importar Arquivo"), SpeedButton::Picture::New);
     addToolBarWidget(B_ValidarErros);
     addToolBarWidget(B_Processar);
     addToolBarWidget(B_Importar);
@@ -339,7 +315,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         if (answer != platform::widgets::mrYes) {
             failed = true; // declined: closes as a failed load, without an error
             declined = true;
-        } else if (!apagarRegistrosImportados()) { // refused outside 'P': its warning ends the load here
+        } else if (!apagarRegistrosImportados()) { // refused unless pending: its warning ends the load here
             failed = true; // the old lines could not be deleted: the new ones are added, the load fails
         }
     }
