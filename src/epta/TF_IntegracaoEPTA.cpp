@@ -44,10 +44,6 @@ QCheckBox* stateBox(QWidget* parent, const QString& name, const QString& text, b
     return box;
 }
 
-GridColumn listColumn(const char* field, const char* title, bool button = false) {
-    return gridColumn(field, title, {.button = button});
-}
-
 } // namespace
 
 TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
@@ -127,13 +123,13 @@ TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
     cxGridImportacoesDBBandedTableView1->setObjectName(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
     cxGridImportacoesDBBandedTableView1->setReadOnly(true);
     cxGridImportacoesDBBandedTableView1->setColumns({
-        listColumn("ID_IMPORTACAO_DADOS_EPTA", "Id Importação"),
-        listColumn("USUARIO_IMPORTACAO", "Usuário"),
-        listColumn("DATA_IMPORTACAO", "Data"),
-        listColumn("NOME_ARQUIVO", "Nome do Arquivo", true),
-        listColumn("DESCRICAO_SITUACAO", "Situação"),
-        listColumn("QTDE_IMPORTADOS", "Importados"),
-        listColumn("QTDE_PROCESSADOS", "Processados"),
+        gridColumn("ID_IMPORTACAO_DADOS_EPTA", "Id Importação"),
+        gridColumn("USUARIO_IMPORTACAO", "Usuário"),
+        gridColumn("DATA_IMPORTACAO", "Data"),
+        gridColumn("NOME_ARQUIVO", "Nome do Arquivo", {.button = true}),
+        gridColumn("DESCRICAO_SITUACAO", "Situação"),
+        gridColumn("QTDE_IMPORTADOS", "Importados"),
+        gridColumn("QTDE_PROCESSADOS", "Processados"),
     });
     cxGridImportacoesDBBandedTableView1->setBands(
         {GridBand{QStringLiteral("Arquivo"), 5}, GridBand{QStringLiteral("Registros"), 2}});

@@ -77,7 +77,8 @@ public:
     bool validarRegistro();
     // "&Validar Erros": checks every line of the import again.
     void B_ValidarErrosClick(QObject* Sender);
-    // "&Processar" / "&Desfazer": the server procedure, then the lines reloaded and the buttons set.
+    // "&Processar" / "&Desfazer": processes the import or undoes its processing, as its state offers; then
+    // the lines are reloaded and the buttons set.
     void B_ProcessarClick(QObject* Sender);
     void processarRegistros();
     // Whether an action of the screen is running (a second one does not start meanwhile).
