@@ -1,7 +1,8 @@
-// Loading generated supply files of 1,000 and 10,000 lines through the detail screen, off-screen, against
-// the floor: the same statements per line (next key, insert, the validation view, the employee view, the
-// second write of the line), each committed on its own, through raw prepared SQLite statements. Prints lines
-// per second, the ratio, and the time per line of each size (it must not grow with the file).
+// Loading generated supply files of 1,000 and 10,000 lines (or the sizes given as arguments) through the
+// detail screen, off-screen, against the floor: the same statements per line (next key, insert, the
+// validation view, the employee view, the second write of the line), each committed on its own, through raw
+// prepared SQLite statements. Prints lines per second, the ratio, and the time per line of each size (it
+// must not grow with the file).
 #include "epta/EptaObjects.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
@@ -132,6 +133,13 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Sizes on the command line (a small one for a profiler); 1,000 and 10,000 lines otherwise.
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (const int lines = QByteArray(argv[i]).toInt(); lines > 0)
+            sizes << lines;
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("demo.db"));
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
@@ -148,7 +156,7 @@ int main(int argc, char** argv) {
         screen->show();
         std::printf("%8s %14s %14s %14s %8s %16s\n", "lines", "screen s", "screen l/s", "floor l/s", "ratio",
                     "screen ms/line");
-        for (int lines : {1000, 10000}) {
+        for (int lines : sizes) {
             const QString path = writeFile(dir, lines);
             const double screenSeconds = loadThroughScreen(*screen, files, boxes, path);
             const long long importId =

@@ -1,5 +1,7 @@
 #include "EptaStatements.h"
 
+#include "ImportState.h"
+
 namespace epta::EptaStatements {
 
 QStringList empresas() {
@@ -12,15 +14,32 @@ QStringList empresas() {
             QStringLiteral(" ORDER BY EMPRESA")};
 }
 
+namespace {
+
+QString quotedLabel(const ImportState& state) {
+    return QLatin1Char('\'') + state.label() + QLatin1Char('\'');
+}
+
+// The state's code and its label, quoted: one case of the label's DECODE.
+QString labelled(const ImportState& state) {
+    return state.quoted() + QStringLiteral(", ") + quotedLabel(state);
+}
+
+} // namespace
+
 QStringList importacoes() {
+    const ImportState P = ImportState::pendente();
+    const ImportState I = ImportState::importado();
+    const ImportState R = ImportState::processado();
+    const ImportState C = ImportState::cancelado();
     return {
         QStringLiteral("SELECT * FROM ("),
         QStringLiteral(
             "SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.CODIGO_EMPRESA, I.USUARIO_IMPORTACAO, I.DATA_IMPORTACAO,"),
         QStringLiteral("       I.NOME_ARQUIVO, I.EXTENSAO_ARQUIVO, I.SITUACAO,"),
-        QStringLiteral(
-            "       DECODE(I.SITUACAO, 'P', 'Pendente', 'I', 'Importado', 'R', 'Processado', 'Cancelado')"
-            " DESCRICAO_SITUACAO,"),
+        QStringLiteral("       DECODE(I.SITUACAO, ") + labelled(P) + QStringLiteral(", ") + labelled(I) +
+            QStringLiteral(", ") + labelled(R) + QStringLiteral(", ") + quotedLabel(C) +
+            QStringLiteral(") DESCRICAO_SITUACAO,"),
         QStringLiteral("       COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM) QTDE_IMPORTADOS,"),
         QStringLiteral("       COUNT(DECODE(NVL(T.NUMERO_REQUISICAO, 0), 0, NULL, 1)) QTDE_PROCESSADOS"),
         QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
@@ -29,10 +48,12 @@ QStringList importacoes() {
         QStringLiteral(" WHERE I.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         QStringLiteral("   AND I.DATA_IMPORTACAO >= :DATA_INICIAL"),
         QStringLiteral("   AND I.DATA_IMPORTACAO <= :DATA_FINAL + 0.99999"),
-        QStringLiteral(
-            "   AND ((I.SITUACAO = 'P' AND :PENDENTE = 1) OR (I.SITUACAO = 'I' AND :IMPORTADO = 1)"),
-        QStringLiteral(
-            "     OR (I.SITUACAO = 'R' AND :PROCESSADO = 1) OR (I.SITUACAO = 'C' AND :CANCELADO = 1))"),
+        QStringLiteral("   AND ((I.SITUACAO = ") + P.quoted() +
+            QStringLiteral(" AND :PENDENTE = 1) OR (I.SITUACAO = ") + I.quoted() +
+            QStringLiteral(" AND :IMPORTADO = 1)"),
+        QStringLiteral("     OR (I.SITUACAO = ") + R.quoted() +
+            QStringLiteral(" AND :PROCESSADO = 1) OR (I.SITUACAO = ") + C.quoted() +
+            QStringLiteral(" AND :CANCELADO = 1))"),
         QStringLiteral(" GROUP BY I.ID_IMPORTACAO_DADOS_EPTA, I.CODIGO_EMPRESA, I.USUARIO_IMPORTACAO, "
                        "I.DATA_IMPORTACAO,"),
         QStringLiteral("          I.NOME_ARQUIVO, I.EXTENSAO_ARQUIVO, I.SITUACAO"),
@@ -278,6 +299,88 @@ QStringList desfazerImportacao() {
         QStringLiteral("begin"),
         QStringLiteral("VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.DESFAZER_IMPORTACAO(:ID_IMPORTACAO_DADOS_EPTA);"),
         QStringLiteral("commit ;"), QStringLiteral("end ;")};
+}
+
+// The lists the code buttons offer; the dialog searches the second column and answers the first.
+QString pesquisaTipoMovimentacao() {
+    return QStringLiteral("SELECT CODIGO_TIPO_MOVIMENTACAO \"Código\", DESCRICAO \"Descrição\" "
+                          "FROM VELDA_MAT.TIPO_MOVIMENTACAO ORDER BY DESCRICAO");
+}
+
+QString pesquisaMaterialPara() {
+    return QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM VELDA_MAT.MATERIAL "
+                          "WHERE SITUACAO = 'D' ORDER BY NOME");
+}
+
+// Only materials some EPTA product is consumed as can be supplied to a plate.
+QString pesquisaMaterialPlaca() {
+    return QStringLiteral(
+        "SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\" FROM VELDA_MAT.MATERIAL M "
+        "WHERE M.SITUACAO = 'D' AND EXISTS (SELECT 1 FROM VELDA_FRO.MATERIAL_DE_PARA_EPTA D "
+        "WHERE D.CODIGO_MATERIAL_PARA = M.CODIGO_MATERIAL) ORDER BY M.NOME");
+}
+
+QString pesquisaVeiculo() {
+    return QStringLiteral("SELECT CODIGO_EQUIPAMENTO \"Código\", NUMERO_PLACA \"Placa\" "
+                          "FROM VELDA_FRO.EQUIPAMENTO ORDER BY NUMERO_PLACA");
+}
+
+// The company is a number read from the connection, never typed text, so it may be written into the
+// statement.
+QString pesquisaContaContabil(qint64 empresa) {
+    return QStringLiteral("SELECT C.CONTA \"Conta\", C.CLASSIFICACAO \"Classificação\", C.DESCRICAO "
+                          "\"Descrição\" FROM VELDA_FIS.CONTA_CONTABIL C "
+                          "WHERE (C.CODIGO_EMPRESA = %1 OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA "
+                          "FROM VELDA_FIS.FILIAL F WHERE F.CODIGO_EMPRESA_FILIAL = %1)) AND C.ATIVA = 1 "
+                          "AND VELDA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0 "
+                          "ORDER BY C.CLASSIFICACAO")
+        .arg(empresa);
+}
+
+QString pesquisaObjetoCusto() {
+    return QStringLiteral("SELECT CODIGO_OBJETO_CUSTO \"Código\", DESCRICAO \"Descrição\" "
+                          "FROM VELDA_GER.OBJETO_CUSTO WHERE ATIVO = 1 ORDER BY DESCRICAO");
+}
+
+// The lookups behind the cell validations.
+QStringList veiculoPorPlaca(bool incluiBaixados) {
+    QStringList sql{QStringLiteral("SELECT E.CODIGO_EQUIPAMENTO, E.CODIGO_OBJETO_CUSTO, O.DESCRICAO"),
+                    QStringLiteral("  FROM VELDA_FRO.EQUIPAMENTO E"),
+                    QStringLiteral("  LEFT JOIN VELDA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = "
+                                   "E.CODIGO_OBJETO_CUSTO"),
+                    QStringLiteral(" WHERE REPLACE(E.NUMERO_PLACA, ' ', '') = :PLACA")};
+    if (!incluiBaixados)
+        sql << QStringLiteral("   AND E.DATA_BAIXA IS NULL");
+    return sql;
+}
+
+QStringList materialDePara() {
+    return {QStringLiteral("SELECT M.NOME FROM VELDA_MAT.MATERIAL M"),
+            QStringLiteral(" WHERE M.SITUACAO = 'D' AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL"),
+            QStringLiteral("   AND EXISTS (SELECT 1 FROM VELDA_FRO.MATERIAL_DE_PARA_EPTA D"),
+            QStringLiteral("                WHERE D.CODIGO_MATERIAL_PARA = M.CODIGO_MATERIAL)")};
+}
+
+QStringList veiculoPorCodigo() {
+    return {QStringLiteral("SELECT CODIGO_EQUIPAMENTO FROM VELDA_FRO.EQUIPAMENTO"),
+            QStringLiteral(" WHERE CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO")};
+}
+
+QStringList contaContabil() {
+    return {QStringLiteral("SELECT C.CODIGO_CONTA_CONTABIL, C.CONTA, C.CLASSIFICACAO, C.DESCRICAO, "
+                           "C.POSSUI_CENTRO_CUSTO"),
+            QStringLiteral("  FROM VELDA_FIS.CONTA_CONTABIL C"),
+            QStringLiteral(" WHERE C.CONTA = :CONTA"),
+            QStringLiteral("   AND (C.CODIGO_EMPRESA = :CODIGO_EMPRESA OR C.CODIGO_EMPRESA IN"),
+            QStringLiteral("        (SELECT F.CODIGO_EMPRESA FROM VELDA_FIS.FILIAL F"),
+            QStringLiteral("          WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"),
+            QStringLiteral("   AND C.ATIVA = 1"),
+            QStringLiteral("   AND VELDA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(C.CODIGO_CONTA_CONTABIL) = 0")};
+}
+
+QStringList objetoCusto() {
+    return {QStringLiteral("SELECT DESCRICAO FROM VELDA_GER.OBJETO_CUSTO"),
+            QStringLiteral(" WHERE ATIVO = 1 AND CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")};
 }
 
 } // namespace epta::EptaStatements

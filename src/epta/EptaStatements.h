@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace epta {
@@ -56,6 +57,34 @@ QStringList placaProduto();
 // Processing and undo on the server, each followed by a commit in the same block.
 QStringList processarImportacao();
 QStringList desfazerImportacao();
+
+// The search lists of the parameters' code buttons: the search dialog searches the second column and
+// answers the first.
+QString pesquisaTipoMovimentacao();
+// Active materials.
+QString pesquisaMaterialPara();
+// Active materials that some EPTA product is mapped to: the only ones a plate may be supplied with.
+QString pesquisaMaterialPlaca();
+QString pesquisaVeiculo();
+// Active leaf accounts of `empresa` and of its branches (a number read from the connection, never typed
+// text, so it is written into the statement).
+QString pesquisaContaContabil(qint64 empresa);
+// Active cost objects.
+QString pesquisaObjetoCusto();
+
+// The lookups behind the parameters' cell checks.
+// The vehicle of a plate without blanks (PLACA) with its cost object and the cost object's description;
+// written-off vehicles only when `incluiBaixados`.
+QStringList veiculoPorPlaca(bool incluiBaixados);
+// The name of an active material (CODIGO_MATERIAL) that some EPTA product is mapped to.
+QStringList materialDePara();
+// A vehicle by its code (CODIGO_EQUIPAMENTO).
+QStringList veiculoPorCodigo();
+// An active leaf account by its number (CONTA) for a company or its branches (CODIGO_EMPRESA): key,
+// number, classification, description and whether it requires a cost object.
+QStringList contaContabil();
+// The description of an active cost object (CODIGO_OBJETO_CUSTO).
+QStringList objetoCusto();
 
 } // namespace EptaStatements
 } // namespace epta

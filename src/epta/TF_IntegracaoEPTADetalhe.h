@@ -1,16 +1,17 @@
 #pragma once
 
+#include "ImportContext.h"
+#include "ImportState.h"
 #include "framework/TF_DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 
 #include <QColor>
-#include <QElapsedTimer>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QProgressBar;
-class QPlainTextEdit;
 
 namespace platform::db {
 class DataSource;
@@ -23,13 +24,18 @@ class SpeedButton;
 
 namespace epta {
 
+class ProgressLog;
+class SupplyImporter;
+
 // "Detalhes Integração EPTA-VDA": the detail screen of one import. It shows the import's header (from the
 // main screen's import list, which it edits through the detail form), a progress log and the import's supply
-// lines, and offers loading a file, validating the lines again, and processing or undoing them.
+// lines, and offers loading a file, validating the lines again, and processing or undoing them. The lines
+// are loaded and checked by a SupplyImporter; the screen asks, shows its progress and sets the state.
 class TF_IntegracaoEPTADetalhe : public framework::TF_DetailGrid5 {
     Q_OBJECT
 public:
-    explicit TF_IntegracaoEPTADetalhe(QWidget* parent = nullptr);
+    // `context`: the main screen's datasets this screen works on; they outlive it.
+    explicit TF_IntegracaoEPTADetalhe(const ImportContext& context, QWidget* parent = nullptr);
     ~TF_IntegracaoEPTADetalhe() override;
 
     platform::widgets::SpeedButton* B_ValidarErros;
@@ -40,7 +46,7 @@ public:
     platform::widgets::DbText* txtData;
     platform::widgets::DbText* txtArquivo;
     QGroupBox* GroupBoxProgresso;
-    QPlainTextEdit* richProgresso;
+    ProgressLog* richProgresso;
     QProgressBar* barraProgresso;
     platform::widgets::DbBandedGrid* grdDetalhe;
 
@@ -51,8 +57,8 @@ public:
     // One row per line of the import that carries a message.
     platform::db::Query qryValidaRegistrosErro;
 
-    // Deletes every line of the current import. Outside state 'P' it warns and stops silently; answers
-    // whether the delete ran (a failing delete answers false without showing its error).
+    // Deletes every line of the current import. Outside the pending state it warns and stops silently;
+    // answers whether the delete ran (a failing delete answers false without showing its error).
     bool apagarRegistrosImportados();
     // Sets the action buttons from the import's state and from whether some line carries a message.
     void atualizarBotoes();
@@ -71,7 +77,8 @@ public:
     bool validarRegistro();
     // "&Validar Erros": checks every line of the import again.
     void B_ValidarErrosClick(QObject* Sender);
-    // "&Processar" / "&Desfazer": the server procedure, then the lines reloaded and the buttons set.
+    // "&Processar" / "&Desfazer": processes the import or undoes its processing, as its state offers; then
+    // the lines are reloaded and the buttons set.
     void B_ProcessarClick(QObject* Sender);
     void processarRegistros();
     // Whether an action of the screen is running (a second one does not start meanwhile).
@@ -81,20 +88,19 @@ public:
     static const QColor kVermelho;
 
 private:
-    // The main screen's import list, positioned on the import (null while no main screen is open).
+    // The main screen's import list, positioned on the import (this form's own while none was given).
     platform::db::Query* importList() const;
     double importId() const;
+    ImportState state() const;
     void reopenItems();
-    void qryImportacaoItemAfterInsert(platform::db::Query& DataSet);
-    void qryImportacaoItemAfterPost(platform::db::Query& DataSet);
+    // An importer over the lines of the current import, its progress shown in the log and the bar.
+    std::unique_ptr<SupplyImporter> importer(bool logLines);
 
-    void setState(const QString& situacao);
+    void setState(const ImportState& state);
     // Saves the header through the detail form and puts it back into edit.
     void saveHeader();
-    bool m_logHasLines = false;
+    ImportContext m_context;
     bool m_busy = false;
-    QElapsedTimer m_repaintClock;
-    static constexpr int kRepaintIntervalMs = 40;
 };
 
 } // namespace epta

@@ -1,6 +1,8 @@
 // The detail screen over the demo database: loading the sample supply files, validating, processing and
 // undoing, driven through the main screen as a clerk would.
 #include "epta/EptaObjects.h"
+#include "epta/ParametrosTab.h"
+#include "epta/ProgressLog.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
@@ -161,8 +163,8 @@ TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {
         // With the movement type gone every line fails the same way; the pass says so in red.
         connection.exec(
             QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
-        screen->qryParametros.close();
-        screen->qryParametros.open();
+        screen->tabParametros->qryParametros.close();
+        screen->tabParametros->qryParametros.open();
         detail().B_ValidarErros->click();
         EXPECT_EQ(log().last(), QStringLiteral("Possuem Registros que não foram validados!"));
         detail().qryImportacaoItem.first();
@@ -179,8 +181,8 @@ TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {
         connection.exec(
             QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = "
                            "(SELECT MIN(CODIGO_TIPO_MOVIMENTACAO) FROM \"VELDA_MAT.TIPO_MOVIMENTACAO\")"));
-        screen->qryParametros.close();
-        screen->qryParametros.open();
+        screen->tabParametros->qryParametros.close();
+        screen->tabParametros->qryParametros.open();
         detail().B_ValidarErros->click();
         EXPECT_EQ(log().last(), QStringLiteral("Dados Validados com Sucesso!"));
         EXPECT_EQ(state(), QStringLiteral("I"));

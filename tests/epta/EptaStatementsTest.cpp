@@ -7,6 +7,8 @@
 #include "platform/db/UpdateSql.h"
 #include "shared/SharedTestSupport.h"
 
+#include <functional>
+
 using namespace sharedtest;
 using platform::db::Query;
 namespace S = epta::EptaStatements;
@@ -210,6 +212,77 @@ TEST_F(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
         }
         rows.sort();
         EXPECT_EQ(rows.join(QLatin1Char('\n')), c.expected) << c.sql.first().toStdString();
+    }
+}
+
+TEST_F(EptaStatementsTest, ParameterSearchListsAndLookups) {
+    data->material(1001, QStringLiteral("ÓLEO DIESEL S10"))
+        .material(1002, QStringLiteral("GRAXA"))
+        .material(1003, QStringLiteral("ARLA 32"), QStringLiteral("I"))
+        .movementType(10, QStringLiteral("REQUISIÇÃO DE COMBUSTÍVEL"))
+        .costObject(100, QStringLiteral("FROTA PESADA"))
+        .costObject(200, QStringLiteral("FROTA ANTIGA"), false)
+        .vehicle(501, QStringLiteral("ABC 1234"), 100)
+        .vehicle(502, QStringLiteral("XYZ9876"), {}, true)
+        .account(1, 1, QStringLiteral("3"), QStringLiteral("CUSTOS"))
+        .account(2, 1, QStringLiteral("3.1"), QStringLiteral("COMBUSTÍVEIS"), 1, true)
+        .account(4, 2, QStringLiteral("3.3"), QStringLiteral("OUTRA EMPRESA"))
+        .productMapping(QStringLiteral("001"), QStringLiteral("DIESEL S10"), 1001);
+    using Bind = std::function<void(Query&)>;
+    const Bind none = [](Query&) {};
+    const auto text = [](const char* name, const char* value) -> Bind {
+        return
+            [=](Query& q) { q.paramByName(QString::fromLatin1(name)).setAsString(QString::fromUtf8(value)); };
+    };
+    const auto number = [](const char* name, double value) -> Bind {
+        return [=](Query& q) { q.paramByName(QString::fromLatin1(name)).setAsFloat(value); };
+    };
+    struct Case {
+        QStringList sql;
+        Bind bind;
+        QString expected; // the rows, columns joined by '|', in the statement's order
+    } cases[] = {
+        {{S::pesquisaTipoMovimentacao()}, none, "10|REQUISIÇÃO DE COMBUSTÍVEL"},
+        {{S::pesquisaMaterialPara()}, none, "1002|GRAXA\n1001|ÓLEO DIESEL S10"},
+        {{S::pesquisaMaterialPlaca()}, none, "1001|ÓLEO DIESEL S10"},
+        {{S::pesquisaVeiculo()}, none, "501|ABC 1234\n502|XYZ9876"},
+        {{S::pesquisaContaContabil(1)}, none, "3.1|3.1|COMBUSTÍVEIS"},
+        {{S::pesquisaObjetoCusto()}, none, "100|FROTA PESADA"},
+        {S::veiculoPorPlaca(false), text("PLACA", "ABC1234"), "501|100|FROTA PESADA"},
+        {S::veiculoPorPlaca(false), text("PLACA", "XYZ9876"), ""},
+        {S::veiculoPorPlaca(true), text("PLACA", "XYZ9876"), "502||"},
+        {S::materialDePara(), number("CODIGO_MATERIAL", 1001), "ÓLEO DIESEL S10"},
+        {S::materialDePara(), number("CODIGO_MATERIAL", 1002), ""},
+        {S::veiculoPorCodigo(), number("CODIGO_EQUIPAMENTO", 502), "502"},
+        {S::contaContabil(),
+         [&](Query& q) {
+             text("CONTA", "3.1")(q);
+             number("CODIGO_EMPRESA", 1)(q);
+         },
+         "2|3.1|3.1|COMBUSTÍVEIS|1"},
+        {S::contaContabil(),
+         [&](Query& q) {
+             text("CONTA", "3")(q);
+             number("CODIGO_EMPRESA", 1)(q);
+         },
+         ""},
+        {S::objetoCusto(), number("CODIGO_OBJETO_CUSTO", 100), "FROTA PESADA"},
+        {S::objetoCusto(), number("CODIGO_OBJETO_CUSTO", 200), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.join(QLatin1Char(' ')).toStdString());
+        Query q;
+        q.sql().setLines(c.sql);
+        c.bind(q);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << q.field(i).asString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(rows.join(QLatin1Char('\n')), c.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 // The integration's main screen on a real database: the import list, adding, altering and deleting imports,
 // and opening the stored copy of a file.
 #include "epta/EptaObjects.h"
+#include "epta/ParametrosTab.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "platform/widgets/DateEdit.h"
@@ -245,10 +246,10 @@ TEST_F(MainScreenTest, TheStoredFileGoesToTheTemporaryFolderUnderAPlainName) {
 
 TEST_F(MainScreenTest, TheParametersTabShowsTheProductMappingFirst) {
     open();
-    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     screen->PageControl1->setCurrentWidget(screen->tabImportacoes);
     screen->PageControl1->setCurrentWidget(screen->tabParametros);
-    EXPECT_EQ(screen->PageControl2->currentWidget(), screen->tabDeParaProdutos);
+    EXPECT_EQ(screen->tabParametros->PageControl2->currentWidget(), screen->tabParametros->tabDeParaProdutos);
 }
 
 } // namespace

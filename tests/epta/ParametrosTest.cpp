@@ -1,5 +1,6 @@
 // The "Parâmetros" tab of the integration's main screen on a real database: the settings panel and its two
 // modes, the product mapping, the plate parameters with their validations and save rules, and the searches.
+#include "epta/ParametrosTab.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -110,7 +111,7 @@ protected:
     }
 
     QVariant plate(const char* field) {
-        return screen->qryParametroPlaca.fieldByName(QString::fromLatin1(field)).value();
+        return screen->tabParametros->qryParametroPlaca.fieldByName(QString::fromLatin1(field)).value();
     }
 
     QStringList warnings() const {
@@ -139,16 +140,17 @@ protected:
 TEST_F(ParametrosTest, BuildsTheTabWithItsGridsAndStartsReadOnly) {
     data->settings(10, QStringLiteral("/srv/epta"));
     open();
-    EXPECT_EQ(screen->PageControl2->currentWidget(), screen->tabDeParaProdutos);
-    EXPECT_EQ(screen->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
-    EXPECT_EQ(screen->btnGravarConfiguracao->hint(), QStringLiteral("Gravar Alterações nas Configurações"));
-    EXPECT_TRUE(screen->edtTipoMovimentacaoREQ->isReadOnly());
-    EXPECT_TRUE(screen->edtCaminhoArquivo->isReadOnly());
-    EXPECT_FALSE(screen->btnTipoMovimentacaoREQ->isEnabled());
-    EXPECT_EQ(screen->edtTipoMovimentacaoREQ->text(), QStringLiteral("10"));
-    EXPECT_EQ(screen->edtCaminhoArquivo->text(), QStringLiteral("/srv/epta"));
-    EXPECT_EQ(screen->txtTipoMovimentacaoREQ->text(), QStringLiteral("REQUISIÇÃO EPTA"));
-    EXPECT_TRUE(screen->txtTipoMovimentacaoREQ->font().bold());
+    EXPECT_EQ(screen->tabParametros->PageControl2->currentWidget(), screen->tabParametros->tabDeParaProdutos);
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->hint(),
+              QStringLiteral("Gravar Alterações nas Configurações"));
+    EXPECT_TRUE(screen->tabParametros->edtTipoMovimentacaoREQ->isReadOnly());
+    EXPECT_TRUE(screen->tabParametros->edtCaminhoArquivo->isReadOnly());
+    EXPECT_FALSE(screen->tabParametros->btnTipoMovimentacaoREQ->isEnabled());
+    EXPECT_EQ(screen->tabParametros->edtTipoMovimentacaoREQ->text(), QStringLiteral("10"));
+    EXPECT_EQ(screen->tabParametros->edtCaminhoArquivo->text(), QStringLiteral("/srv/epta"));
+    EXPECT_EQ(screen->tabParametros->txtTipoMovimentacaoREQ->text(), QStringLiteral("REQUISIÇÃO EPTA"));
+    EXPECT_TRUE(screen->tabParametros->txtTipoMovimentacaoREQ->font().bold());
 
     const auto captions = [](const platform::widgets::DbGrid* grid) {
         QStringList out;
@@ -158,101 +160,106 @@ TEST_F(ParametrosTest, BuildsTheTabWithItsGridsAndStartsReadOnly) {
                        (c.visible ? QString() : QStringLiteral(" hidden"));
         return out;
     };
-    EXPECT_EQ(captions(screen->cxGridDeParaProdutosDBBandedTV),
+    EXPECT_EQ(captions(screen->tabParametros->cxGridDeParaProdutosDBBandedTV),
               (QStringList{"CODIGO_MATERIAL_DE=Código ro", "DESCRICAO_MATERIAL_DE=Descrição ro",
                            "CODIGO_MATERIAL_PARA=Código", "DESCRICAO_MATERIAL_PARA=Descrição ro",
                            "ID_MATERIAL_DE_PARA_EPTA=Id ro hidden"}));
-    EXPECT_EQ(screen->cxGridDeParaProdutosDBBandedTV->bands().size(), 2);
-    EXPECT_EQ(screen->cxGridDeParaProdutosDBBandedTV->bands().at(0).caption, QStringLiteral("De"));
-    EXPECT_EQ(screen->cxGridDeParaProdutosDBBandedTV->bands().at(1).caption, QStringLiteral("Para"));
-    EXPECT_EQ(captions(screen->cxGridPlacasDBBandedTV),
+    EXPECT_EQ(screen->tabParametros->cxGridDeParaProdutosDBBandedTV->bands().size(), 2);
+    EXPECT_EQ(screen->tabParametros->cxGridDeParaProdutosDBBandedTV->bands().at(0).caption,
+              QStringLiteral("De"));
+    EXPECT_EQ(screen->tabParametros->cxGridDeParaProdutosDBBandedTV->bands().at(1).caption,
+              QStringLiteral("Para"));
+    EXPECT_EQ(captions(screen->tabParametros->cxGridPlacasDBBandedTV),
               (QStringList{"PLACA=Placa", "CODIGO_MATERIAL=Material", "NOME=Descrição ro",
                            "CODIGO_EQUIPAMENTO=Veículo", "CODIGO_OBJETO_CUSTO_VEICULO=Obj. Custo ro",
                            "DESC_OBJETO_CUSTO_VEICULO=Descrição ro", "CONTA_CONTABIL=Conta Contábil",
                            "DESCRICAO_CONTA_CONTABIL=Descrição ro", "PLACA_PARA=Placa",
                            "CODIGO_EQUIPAMENTO_PARA=Veículo", "CODIGO_OBJETO_CUSTO=Obj. Custo",
                            "DESC_OBJETO_CUSTO=Descrição ro"}));
-    const auto bands = screen->cxGridPlacasDBBandedTV->bands();
+    const auto bands = screen->tabParametros->cxGridPlacasDBBandedTV->bands();
     ASSERT_EQ(bands.size(), 2);
     EXPECT_EQ(bands.at(0).caption, QStringLiteral("De Veículo"));
     EXPECT_EQ(bands.at(0).columnCount, 6);
     EXPECT_EQ(bands.at(1).caption, QStringLiteral("Para Veículo"));
     for (const char* field : {"PLACA", "PLACA_PARA"}) {
-        const auto c = screen->cxGridPlacasDBBandedTV->columns().at(
-            screen->cxGridPlacasDBBandedTV->columnOfField(QString::fromLatin1(field)));
+        const auto c = screen->tabParametros->cxGridPlacasDBBandedTV->columns().at(
+            screen->tabParametros->cxGridPlacasDBBandedTV->columnOfField(QString::fromLatin1(field)));
         EXPECT_EQ(c.inputMask, QStringLiteral("AAA\\ 0A00;1; ")) << field;
         EXPECT_TRUE(c.upperCase) << field;
     }
-    EXPECT_EQ(screen->btnIncluirPlaca->hint(), QStringLiteral("Incluir Placa"));
-    EXPECT_EQ(screen->btnAlterarPlaca->hint(), QStringLiteral("Altera Placa"));
-    EXPECT_EQ(screen->btnExcluirPlaca->hint(), QStringLiteral("Excluir Placa"));
-    EXPECT_TRUE(screen->btnIncluirPlaca->isEnabled());
-    EXPECT_FALSE(screen->btnAlterarPlaca->isEnabled()) << "no plate row yet";
-    EXPECT_FALSE(screen->btnExcluirPlaca->isEnabled());
+    EXPECT_EQ(screen->tabParametros->btnIncluirPlaca->hint(), QStringLiteral("Incluir Placa"));
+    EXPECT_EQ(screen->tabParametros->btnAlterarPlaca->hint(), QStringLiteral("Altera Placa"));
+    EXPECT_EQ(screen->tabParametros->btnExcluirPlaca->hint(), QStringLiteral("Excluir Placa"));
+    EXPECT_TRUE(screen->tabParametros->btnIncluirPlaca->isEnabled());
+    EXPECT_FALSE(screen->tabParametros->btnAlterarPlaca->isEnabled()) << "no plate row yet";
+    EXPECT_FALSE(screen->tabParametros->btnExcluirPlaca->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ParametrosTest, SwitchingToTheTabShowsTheProductMappingFirst) {
     open();
-    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     screen->PageControl1->setCurrentWidget(screen->tabImportacoes);
     screen->PageControl1->setCurrentWidget(screen->tabParametros);
-    EXPECT_EQ(screen->PageControl2->currentWidget(), screen->tabDeParaProdutos);
+    EXPECT_EQ(screen->tabParametros->PageControl2->currentWidget(), screen->tabParametros->tabDeParaProdutos);
 }
 
 TEST_F(ParametrosTest, EditarWithoutASettingsRowStartsOneWithAFreshKeyAndGravarStoresIt) {
     open();
-    ASSERT_TRUE(screen->qryParametros.isEmpty());
+    ASSERT_TRUE(screen->tabParametros->qryParametros.isEmpty());
     const double next =
         scalar(QStringLiteral("SELECT \"NEXTVAL\"('VELDA_FRO.SQ_PARAMETRO_EPTA')")).toDouble();
-    screen->btnGravarConfiguracao->click();
-    EXPECT_EQ(screen->qryParametros.state(), DataSetState::Insert);
-    EXPECT_EQ(screen->qryParametros.fieldByName(QStringLiteral("ID_PARAMETRO_EPTA")).asFloat(), next + 1);
-    EXPECT_EQ(screen->btnGravarConfiguracao->text(), QStringLiteral("&Gravar"));
-    EXPECT_FALSE(screen->edtCaminhoArquivo->isReadOnly());
-    EXPECT_TRUE(screen->btnTipoMovimentacaoREQ->isEnabled());
+    screen->tabParametros->btnGravarConfiguracao->click();
+    EXPECT_EQ(screen->tabParametros->qryParametros.state(), DataSetState::Insert);
+    EXPECT_EQ(screen->tabParametros->qryParametros.fieldByName(QStringLiteral("ID_PARAMETRO_EPTA")).asFloat(),
+              next + 1);
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->text(), QStringLiteral("&Gravar"));
+    EXPECT_FALSE(screen->tabParametros->edtCaminhoArquivo->isReadOnly());
+    EXPECT_TRUE(screen->tabParametros->btnTipoMovimentacaoREQ->isEnabled());
 
-    QTest::keyClicks(screen->edtCaminhoArquivo, QStringLiteral("C:\\EPTA"));
-    QTest::keyClicks(screen->edtTipoMovimentacaoREQ, QStringLiteral("10"));
-    screen->btnGravarConfiguracao->click();
+    QTest::keyClicks(screen->tabParametros->edtCaminhoArquivo, QStringLiteral("C:\\EPTA"));
+    QTest::keyClicks(screen->tabParametros->edtTipoMovimentacaoREQ, QStringLiteral("10"));
+    screen->tabParametros->btnGravarConfiguracao->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(screen->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
-    EXPECT_TRUE(screen->edtCaminhoArquivo->isReadOnly());
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
+    EXPECT_TRUE(screen->tabParametros->edtCaminhoArquivo->isReadOnly());
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT ID_PARAMETRO_EPTA || '|' || CODIGO_TIPO_MOVIMENTACAO_REQ || '|' || "
                               "CAMINHO_ARQUIVO_EPTA FROM \"VELDA_FRO.PARAMETRO_EPTA\"")),
         QStringLiteral("%1|10|C:\\EPTA").arg(qint64(next + 1)));
-    EXPECT_FALSE(screen->qryParametros.updatesPending());
+    EXPECT_FALSE(screen->tabParametros->qryParametros.updatesPending());
 }
 
 TEST_F(ParametrosTest, LeavingTheMovementTypeEdit) {
     data->settings(10, QStringLiteral("/srv/epta"));
     open();
-    screen->btnGravarConfiguracao->click();
-    auto& description = screen->qryParametros.fieldByName(QStringLiteral("DESCRICAO_TIPO_MOVIMENTACAO"));
-    auto& code = screen->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ"));
+    screen->tabParametros->btnGravarConfiguracao->click();
+    auto& description =
+        screen->tabParametros->qryParametros.fieldByName(QStringLiteral("DESCRICAO_TIPO_MOVIMENTACAO"));
+    auto& code =
+        screen->tabParametros->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ"));
     for (const QString& cleared : {QStringLiteral("0"), QString()}) {
         SCOPED_TRACE(cleared.toStdString());
         code.setAsString(QStringLiteral("10"));
         description.setAsString(QStringLiteral("REQUISIÇÃO EPTA"));
         code.setAsString(cleared);
-        screen->edtTipoMovimentacaoREQExit(screen->edtTipoMovimentacaoREQ);
+        screen->tabParametros->edtTipoMovimentacaoREQExit(screen->tabParametros->edtTipoMovimentacaoREQ);
         EXPECT_TRUE(description.isNull());
         EXPECT_TRUE(boxes.shown().isEmpty()) << "no message for 0 or nothing";
     }
     code.setAsString(QStringLiteral("77"));
-    screen->edtTipoMovimentacaoREQExit(screen->edtTipoMovimentacaoREQ);
+    screen->tabParametros->edtTipoMovimentacaoREQExit(screen->tabParametros->edtTipoMovimentacaoREQ);
     EXPECT_EQ(warnings(), QStringList{kTipoInvalido});
     EXPECT_EQ(code.asString(), QStringLiteral("77")) << "the typed code stays";
     code.setAsString(QStringLiteral("10"));
-    screen->edtTipoMovimentacaoREQExit(screen->edtTipoMovimentacaoREQ);
+    screen->tabParametros->edtTipoMovimentacaoREQExit(screen->tabParametros->edtTipoMovimentacaoREQ);
     EXPECT_EQ(description.asString(), QStringLiteral("REQUISIÇÃO EPTA"));
 
     // Read-only, leaving the edit does nothing.
     screen->B_Localiza->click();
     boxes.clear();
-    screen->edtTipoMovimentacaoREQExit(screen->edtTipoMovimentacaoREQ);
-    EXPECT_EQ(screen->qryParametros.state(), DataSetState::Browse);
+    screen->tabParametros->edtTipoMovimentacaoREQExit(screen->tabParametros->edtTipoMovimentacaoREQ);
+    EXPECT_EQ(screen->tabParametros->qryParametros.state(), DataSetState::Browse);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -260,18 +267,19 @@ TEST_F(ParametrosTest, LocalizaDropsAPendingEditAndGoesBackToReadOnly) {
     data->settings(10, QStringLiteral("/srv/epta"));
     data->plateParameter({.plate = QStringLiteral("ABC 1D23"), .material = 1001, .account = 901});
     open();
-    screen->btnGravarConfiguracao->click();
-    screen->edtCaminhoArquivo->selectAll();
-    QTest::keyClicks(screen->edtCaminhoArquivo, QStringLiteral("/outro"));
-    screen->qryParametroPlaca.edit();
-    screen->qryParametroPlaca.fieldByName(QStringLiteral("PLACA")).setAsString(QStringLiteral("ZZZ 9Z99"));
+    screen->tabParametros->btnGravarConfiguracao->click();
+    screen->tabParametros->edtCaminhoArquivo->selectAll();
+    QTest::keyClicks(screen->tabParametros->edtCaminhoArquivo, QStringLiteral("/outro"));
+    screen->tabParametros->qryParametroPlaca.edit();
+    screen->tabParametros->qryParametroPlaca.fieldByName(QStringLiteral("PLACA"))
+        .setAsString(QStringLiteral("ZZZ 9Z99"));
     screen->B_Localiza->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(screen->qryParametros.state(), DataSetState::Browse);
-    EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Browse);
-    EXPECT_EQ(screen->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
-    EXPECT_TRUE(screen->edtCaminhoArquivo->isReadOnly());
-    EXPECT_EQ(screen->edtCaminhoArquivo->text(), QStringLiteral("/srv/epta"));
+    EXPECT_EQ(screen->tabParametros->qryParametros.state(), DataSetState::Browse);
+    EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Browse);
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
+    EXPECT_TRUE(screen->tabParametros->edtCaminhoArquivo->isReadOnly());
+    EXPECT_EQ(screen->tabParametros->edtCaminhoArquivo->text(), QStringLiteral("/srv/epta"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CAMINHO_ARQUIVO_EPTA FROM \"VELDA_FRO.PARAMETRO_EPTA\"")),
               QStringLiteral("/srv/epta"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT PLACA FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\"")),
@@ -281,18 +289,20 @@ TEST_F(ParametrosTest, LocalizaDropsAPendingEditAndGoesBackToReadOnly) {
 TEST_F(ParametrosTest, EditingAPlateRowPutsTheSettingsInEditAndGravarStoresBoth) {
     data->plateParameter({.plate = QStringLiteral("ABC 1D23"), .material = 1001, .account = 901});
     open();
-    ASSERT_TRUE(screen->qryParametros.isEmpty());
-    EXPECT_TRUE(screen->btnAlterarPlaca->isEnabled());
-    screen->btnAlterarPlaca->click();
-    EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Edit);
-    EXPECT_EQ(screen->qryParametros.state(), DataSetState::Insert) << "no settings row: a new one";
-    EXPECT_EQ(screen->btnGravarConfiguracao->text(), QStringLiteral("&Gravar"));
-    EXPECT_FALSE(screen->edtCaminhoArquivo->isReadOnly());
-    ASSERT_TRUE(type(screen->cxGridPlacasDBBandedTV, "PLACA_PARA", QStringLiteral("QWE 4R56")));
-    screen->btnGravarConfiguracao->click();
+    ASSERT_TRUE(screen->tabParametros->qryParametros.isEmpty());
+    EXPECT_TRUE(screen->tabParametros->btnAlterarPlaca->isEnabled());
+    screen->tabParametros->btnAlterarPlaca->click();
+    EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Edit);
+    EXPECT_EQ(screen->tabParametros->qryParametros.state(), DataSetState::Insert)
+        << "no settings row: a new one";
+    EXPECT_EQ(screen->tabParametros->btnGravarConfiguracao->text(), QStringLiteral("&Gravar"));
+    EXPECT_FALSE(screen->tabParametros->edtCaminhoArquivo->isReadOnly());
+    ASSERT_TRUE(
+        type(screen->tabParametros->cxGridPlacasDBBandedTV, "PLACA_PARA", QStringLiteral("QWE 4R56")));
+    screen->tabParametros->btnGravarConfiguracao->click();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Browse);
-    EXPECT_EQ(screen->qryParametros.state(), DataSetState::Browse);
+    EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Browse);
+    EXPECT_EQ(screen->tabParametros->qryParametros.state(), DataSetState::Browse);
     EXPECT_EQ(scalar(QStringLiteral("SELECT PLACA_PARA || '|' || CODIGO_EQUIPAMENTO_PARA FROM "
                                     "\"VELDA_FRO.PARAMETRO_PLACA_EPTA\"")),
               QStringLiteral("QWE 4R56|12"));
@@ -437,14 +447,14 @@ TEST_F(ParametrosTest, PlateValidations) {
          {{"DESC_OBJETO_CUSTO", null}}},
     };
     open();
-    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     for (const PlateCase& c : cases) {
         SCOPED_TRACE(c.name);
         errors.clear();
         boxes.clear();
-        screen->btnIncluirPlaca->click();
-        ASSERT_EQ(screen->qryParametroPlaca.state(), DataSetState::Insert);
-        const bool accepted = type(screen->cxGridPlacasDBBandedTV, c.field, c.typed);
+        screen->tabParametros->btnIncluirPlaca->click();
+        ASSERT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Insert);
+        const bool accepted = type(screen->tabParametros->cxGridPlacasDBBandedTV, c.field, c.typed);
         EXPECT_EQ(accepted, c.accepted);
         EXPECT_EQ(errors, c.error.isEmpty() ? QStringList{} : QStringList{c.error});
         EXPECT_EQ(warnings(), c.warning.isEmpty() ? QStringList{} : QStringList{c.warning});
@@ -455,17 +465,17 @@ TEST_F(ParametrosTest, PlateValidations) {
             else
                 EXPECT_EQ(actual.toString(), value.toString()) << field;
         }
-        screen->qryParametroPlaca.cancel();
+        screen->tabParametros->qryParametroPlaca.cancel();
     }
 }
 
 // Through the cell editor, as the user types: the mask's space is stored and letters go upper case.
 TEST_F(ParametrosTest, PlateIsTypedThroughTheMaskInUpperCase) {
     open();
-    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     screen->resize(1200, 600);
-    screen->btnIncluirPlaca->click();
-    auto* grid = screen->cxGridPlacasDBBandedTV;
+    screen->tabParametros->btnIncluirPlaca->click();
+    auto* grid = screen->tabParametros->cxGridPlacasDBBandedTV;
     const QModelIndex cell = grid->model()->index(0, grid->columnOfField(QStringLiteral("PLACA")));
     grid->setFocus();
     grid->setCurrentIndex(cell);
@@ -485,14 +495,16 @@ TEST_F(ParametrosTest, PlateIsTypedThroughTheMaskInUpperCase) {
 TEST_F(ParametrosTest, AccountFollowsTheConnectionsCompanyNotTheScreens) {
     data->connection().setCompany(2);
     open();
-    screen->btnIncluirPlaca->click();
-    EXPECT_FALSE(type(screen->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QStringLiteral("3.1.1")));
+    screen->tabParametros->btnIncluirPlaca->click();
+    EXPECT_FALSE(
+        type(screen->tabParametros->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QStringLiteral("3.1.1")));
     EXPECT_EQ(errors, QStringList{kContaNaoLocalizada});
     errors.clear();
-    EXPECT_TRUE(type(screen->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QStringLiteral("3.1.3")));
+    EXPECT_TRUE(
+        type(screen->tabParametros->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QStringLiteral("3.1.3")));
     EXPECT_EQ(plate("CODIGO_CONTA_CONTABIL").toInt(), 902);
     // Emptying the cell clears the account and what came with it.
-    EXPECT_TRUE(type(screen->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QString()));
+    EXPECT_TRUE(type(screen->tabParametros->cxGridPlacasDBBandedTV, "CONTA_CONTABIL", QString()));
     for (const char* field :
          {"CONTA_CONTABIL", "CODIGO_CONTA_CONTABIL", "DESCRICAO_CONTA_CONTABIL", "POSSUI_CENTRO_CUSTO"})
         EXPECT_TRUE(plate(field).isNull()) << field;
@@ -500,8 +512,8 @@ TEST_F(ParametrosTest, AccountFollowsTheConnectionsCompanyNotTheScreens) {
 
 TEST_F(ParametrosTest, TheLastValidatedPlateDecidesTheCostObject) {
     open();
-    screen->btnIncluirPlaca->click();
-    auto* grid = screen->cxGridPlacasDBBandedTV;
+    screen->tabParametros->btnIncluirPlaca->click();
+    auto* grid = screen->tabParametros->cxGridPlacasDBBandedTV;
     ASSERT_TRUE(type(grid, "PLACA", QStringLiteral("ABC 1D23")));
     ASSERT_TRUE(type(grid, "PLACA_PARA", QStringLiteral("XYZ 9K88")));
     EXPECT_EQ(plate("CODIGO_OBJETO_CUSTO").toInt(), 502);
@@ -533,24 +545,25 @@ TEST_F(ParametrosTest, SaveRulesStopTheSaveInOrder) {
     for (const Rule& rule : rules) {
         SCOPED_TRACE(rule.given.join(QLatin1Char(',')).toStdString());
         boxes.clear();
-        screen->btnIncluirPlaca->click();
+        screen->tabParametros->btnIncluirPlaca->click();
         for (const QString& given : rule.given) {
             const QString field = given.section(QLatin1Char('='), 0, 0);
-            ASSERT_TRUE(type(screen->cxGridPlacasDBBandedTV, field.toLatin1().constData(),
+            ASSERT_TRUE(type(screen->tabParametros->cxGridPlacasDBBandedTV, field.toLatin1().constData(),
                              given.section(QLatin1Char('='), 1)));
         }
-        screen->btnGravarConfiguracao->click();
+        screen->tabParametros->btnGravarConfiguracao->click();
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().at(0).kind, BoxKind::Error);
         EXPECT_EQ(boxes.shown().at(0).text, rule.message);
-        EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Insert) << "the row stays with its values";
+        EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Insert)
+            << "the row stays with its values";
         for (const QString& given : rule.given) {
             if (!given.startsWith(QLatin1String("CONTA"))) {
                 EXPECT_EQ(plate(given.section(QLatin1Char('='), 0, 0).toLatin1().constData()).toString(),
                           given.section(QLatin1Char('='), 1));
             }
         }
-        screen->qryParametroPlaca.cancel();
+        screen->tabParametros->qryParametroPlaca.cancel();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\"")),
               QStringLiteral("0"));
@@ -559,34 +572,35 @@ TEST_F(ParametrosTest, SaveRulesStopTheSaveInOrder) {
 
 TEST_F(ParametrosTest, CostObjectIsRequiredOnlyWhenTheAccountAsksForIt) {
     open();
-    auto* grid = screen->cxGridPlacasDBBandedTV;
+    auto* grid = screen->tabParametros->cxGridPlacasDBBandedTV;
     // An unknown plate brings no cost object; this account asks for one.
-    screen->btnIncluirPlaca->click();
+    screen->tabParametros->btnIncluirPlaca->click();
     ASSERT_TRUE(type(grid, "PLACA", QStringLiteral("NOP 0A00")));
     ASSERT_TRUE(type(grid, "CODIGO_MATERIAL", QStringLiteral("1001")));
     ASSERT_TRUE(type(grid, "CONTA_CONTABIL", QStringLiteral("3.1.1")));
-    screen->btnGravarConfiguracao->click();
+    screen->tabParametros->btnGravarConfiguracao->click();
     EXPECT_EQ(boxes.texts(), QStringList{kExigeObjetoCusto});
     ASSERT_TRUE(type(grid, "CODIGO_OBJETO_CUSTO", QStringLiteral("501")));
-    screen->btnGravarConfiguracao->click();
-    EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Browse);
+    screen->tabParametros->btnGravarConfiguracao->click();
+    EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Browse);
     const double id =
-        screen->qryParametroPlaca.fieldByName(QStringLiteral("ID_PARAMETRO_PLACA_EPTA")).asFloat();
+        screen->tabParametros->qryParametroPlaca.fieldByName(QStringLiteral("ID_PARAMETRO_PLACA_EPTA"))
+            .asFloat();
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT PLACA || '|' || CODIGO_MATERIAL || '|' || CODIGO_CONTA_CONTABIL || '|' "
                               "|| CODIGO_OBJETO_CUSTO FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\" WHERE "
                               "ID_PARAMETRO_PLACA_EPTA = %1")
                    .arg(id)),
         QStringLiteral("NOP 0A00|1001|900|501"));
-    EXPECT_FALSE(screen->qryParametroPlaca.updatesPending());
+    EXPECT_FALSE(screen->tabParametros->qryParametroPlaca.updatesPending());
 
     // An account that does not ask for one saves without it.
     boxes.clear();
-    screen->btnIncluirPlaca->click();
+    screen->tabParametros->btnIncluirPlaca->click();
     ASSERT_TRUE(type(grid, "PLACA", QStringLiteral("QWE 4R56")));
     ASSERT_TRUE(type(grid, "CODIGO_MATERIAL", QStringLiteral("1001")));
     ASSERT_TRUE(type(grid, "CONTA_CONTABIL", QStringLiteral("3.1.2")));
-    screen->btnGravarConfiguracao->click();
+    screen->tabParametros->btnGravarConfiguracao->click();
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\" WHERE "
                                     "CODIGO_OBJETO_CUSTO IS NULL")),
@@ -602,39 +616,39 @@ TEST_F(ParametrosTest, DeletingAPlateRow) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\""));
     };
     // An edit that breaks a save rule stops the delete with that rule's message.
-    screen->btnAlterarPlaca->click();
-    ASSERT_TRUE(type(screen->cxGridPlacasDBBandedTV, "CODIGO_MATERIAL", QString()));
+    screen->tabParametros->btnAlterarPlaca->click();
+    ASSERT_TRUE(type(screen->tabParametros->cxGridPlacasDBBandedTV, "CODIGO_MATERIAL", QString()));
     EXPECT_TRUE(plate("NOME").isNull());
     boxes.answer(mrYes);
-    screen->btnExcluirPlaca->click();
+    screen->tabParametros->btnExcluirPlaca->click();
     ASSERT_EQ(boxes.texts(),
               (QStringList{QStringLiteral("Confirma exclusão da placa?"), kMaterialObrigatorio}));
     EXPECT_EQ(boxes.shown().at(0).kind, BoxKind::Confirmation);
     EXPECT_EQ(count(), QStringLiteral("2"));
-    EXPECT_EQ(screen->qryParametroPlaca.state(), DataSetState::Edit);
-    screen->qryParametroPlaca.cancel();
+    EXPECT_EQ(screen->tabParametros->qryParametroPlaca.state(), DataSetState::Edit);
+    screen->tabParametros->qryParametroPlaca.cancel();
 
     // No keeps the row.
     boxes.clear();
     boxes.answer(mrNo);
-    screen->btnExcluirPlaca->click();
+    screen->tabParametros->btnExcluirPlaca->click();
     EXPECT_EQ(count(), QStringLiteral("2"));
 
     // Yes deletes it at once.
     const QString placa = plate("PLACA").toString();
     boxes.answer(mrYes);
-    screen->btnExcluirPlaca->click();
+    screen->tabParametros->btnExcluirPlaca->click();
     EXPECT_EQ(count(), QStringLiteral("1"));
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\" WHERE PLACA = '%1'")
                    .arg(placa)),
         QStringLiteral("0"));
     boxes.answer(mrYes);
-    screen->btnExcluirPlaca->click();
+    screen->tabParametros->btnExcluirPlaca->click();
     EXPECT_EQ(count(), QStringLiteral("0"));
-    EXPECT_FALSE(screen->btnExcluirPlaca->isEnabled());
-    EXPECT_FALSE(screen->btnAlterarPlaca->isEnabled());
-    EXPECT_TRUE(screen->btnIncluirPlaca->isEnabled());
+    EXPECT_FALSE(screen->tabParametros->btnExcluirPlaca->isEnabled());
+    EXPECT_FALSE(screen->tabParametros->btnAlterarPlaca->isEnabled());
+    EXPECT_TRUE(screen->tabParametros->btnIncluirPlaca->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -642,15 +656,15 @@ TEST_F(ParametrosTest, NewPlateRowsTakeTheirKeyFromTheSequence) {
     open();
     const double next =
         scalar(QStringLiteral("SELECT \"NEXTVAL\"('VELDA_FRO.SQ_PARAMETRO_PLACA_EPTA')")).toDouble();
-    screen->btnIncluirPlaca->click();
+    screen->tabParametros->btnIncluirPlaca->click();
     EXPECT_EQ(plate("ID_PARAMETRO_PLACA_EPTA").toDouble(), next + 1);
 }
 
 TEST_F(ParametrosTest, ProductMappingValidationStoresTheRowAtOnce) {
     open();
-    auto& q = screen->qryDeParaProdutos;
+    auto& q = screen->tabParametros->qryDeParaProdutos;
     ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_MATERIAL_DE"), QStringLiteral("002")));
-    auto* grid = screen->cxGridDeParaProdutosDBBandedTV;
+    auto* grid = screen->tabParametros->cxGridDeParaProdutosDBBandedTV;
     EXPECT_FALSE(type(grid, "CODIGO_MATERIAL_PARA", QStringLiteral("1003"))) << "withdrawn material";
     EXPECT_EQ(errors, QStringList{QStringLiteral(
                           "Operação não permitida! Material não localizado. Por favor verifique")});
@@ -690,9 +704,9 @@ TEST_F(ParametrosTest, SearchesPickThroughTheDialog) {
         EXPECT_FALSE(driver.timedOut());
     };
     // The product mapping's button: the row is stored with the material chosen.
-    auto& mapping = screen->qryDeParaProdutos;
+    auto& mapping = screen->tabParametros->qryDeParaProdutos;
     ASSERT_TRUE(mapping.locate(QStringLiteral("CODIGO_MATERIAL_DE"), QStringLiteral("002")));
-    auto* products = screen->cxGridDeParaProdutosDBBandedTV;
+    auto* products = screen->tabParametros->cxGridDeParaProdutosDBBandedTV;
     pick(QStringLiteral("GASOLINA"), [&] {
         emit products->cellButtonClicked(products->columnOfField(QStringLiteral("CODIGO_MATERIAL_PARA")));
     });
@@ -704,8 +718,8 @@ TEST_F(ParametrosTest, SearchesPickThroughTheDialog) {
               QStringLiteral("GASOLINA COMUM"));
 
     // The plate grid's buttons: the vehicle alone, the account through its validation.
-    screen->btnIncluirPlaca->click();
-    auto* plates = screen->cxGridPlacasDBBandedTV;
+    screen->tabParametros->btnIncluirPlaca->click();
+    auto* plates = screen->tabParametros->cxGridPlacasDBBandedTV;
     ASSERT_TRUE(type(plates, "PLACA", QStringLiteral("ABC 1D23")));
     pick(QStringLiteral("QWE"), [&] {
         emit plates->cellButtonClicked(plates->columnOfField(QStringLiteral("CODIGO_EQUIPAMENTO")));
@@ -730,18 +744,21 @@ TEST_F(ParametrosTest, SearchesPickThroughTheDialog) {
     EXPECT_EQ(plate("DESC_OBJETO_CUSTO").toString(), QStringLiteral("FROTA PESADA"));
 
     // The movement type, while the settings are edited.
-    screen->btnGravarConfiguracao->click(); // stores the plate row, then the settings leave edit
-    screen->btnGravarConfiguracao->click();
-    ASSERT_TRUE(screen->qryParametros.isEditing());
-    pick(QStringLiteral("EPTA"), [&] { screen->btnTipoMovimentacaoREQ->click(); });
-    EXPECT_EQ(screen->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ")).asString(),
+    screen->tabParametros->btnGravarConfiguracao
+        ->click(); // stores the plate row, then the settings leave edit
+    screen->tabParametros->btnGravarConfiguracao->click();
+    ASSERT_TRUE(screen->tabParametros->qryParametros.isEditing());
+    pick(QStringLiteral("EPTA"), [&] { screen->tabParametros->btnTipoMovimentacaoREQ->click(); });
+    EXPECT_EQ(screen->tabParametros->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ"))
+                  .asString(),
               QStringLiteral("10"));
-    EXPECT_EQ(screen->txtTipoMovimentacaoREQ->text(), QStringLiteral("REQUISIÇÃO EPTA"));
+    EXPECT_EQ(screen->tabParametros->txtTipoMovimentacaoREQ->text(), QStringLiteral("REQUISIÇÃO EPTA"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 
     // A cancelled search changes nothing.
-    pick(QStringLiteral("nada disso"), [&] { screen->btnTipoMovimentacaoREQ->click(); });
-    EXPECT_EQ(screen->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ")).asString(),
+    pick(QStringLiteral("nada disso"), [&] { screen->tabParametros->btnTipoMovimentacaoREQ->click(); });
+    EXPECT_EQ(screen->tabParametros->qryParametros.fieldByName(QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ"))
+                  .asString(),
               QStringLiteral("10"));
 }
 
@@ -759,7 +776,7 @@ TEST_F(ParametrosTest, Screenshots) {
     QApplication::processEvents();
     EXPECT_FALSE(testsupport::saveScreenshot(screen.get(), QStringLiteral("F_IntegracaoEPTA_DeParaProdutos"))
                      .isEmpty());
-    screen->PageControl2->setCurrentWidget(screen->tabPlacas);
+    screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     QApplication::processEvents();
     EXPECT_FALSE(
         testsupport::saveScreenshot(screen.get(), QStringLiteral("F_IntegracaoEPTA_Placas")).isEmpty());

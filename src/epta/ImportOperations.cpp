@@ -1,0 +1,39 @@
+#include "ImportOperations.h"
+
+#include "EptaStatements.h"
+#include "platform/db/Query.h"
+
+namespace epta::ImportOperations {
+
+namespace {
+
+void run(const QStringList& statement, double importId) {
+    platform::db::Query block;
+    block.sql().setLines(statement);
+    block.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId);
+    block.execSql();
+}
+
+} // namespace
+
+void deleteLines(double importId) {
+    run(EptaStatements::apagaItens(), importId);
+}
+
+void storeCopy(double importId, const QString& text) {
+    platform::db::Query store;
+    store.sql().setLines(EptaStatements::atualizaArquivoImportado());
+    store.paramByName(QStringLiteral("ARQUIVO")).setAsMemo(text);
+    store.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId);
+    store.execSql();
+}
+
+void process(double importId) {
+    run(EptaStatements::processarImportacao(), importId);
+}
+
+void undo(double importId) {
+    run(EptaStatements::desfazerImportacao(), importId);
+}
+
+} // namespace epta::ImportOperations

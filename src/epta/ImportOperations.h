@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace epta {
+
+// What the server does to one import as a whole, each in a statement of its own on the shared connection.
+namespace ImportOperations {
+
+// Deletes every line of the import.
+void deleteLines(double importId);
+// Keeps `text` as the import's stored copy of the file loaded last.
+void storeCopy(double importId, const QString& text);
+// Turns the lines into requisitions, or undoes them; each commits on the server.
+void process(double importId);
+void undo(double importId);
+
+} // namespace ImportOperations
+} // namespace epta

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "SupplyLineValidator.h"
+
+#include <QObject>
+
+namespace platform::db {
+class UpdateSql;
+}
+#include <QStringList>
+#include <functional>
+
+namespace epta {
+
+// Loads supply lines into one import and checks them, on the import's item dataset as setUpItems
+// prepares it. Reports each line through its signals.
+class SupplyImporter : public QObject {
+    Q_OBJECT
+public:
+    SupplyImporter(platform::db::Query& items, const SupplyLineValidator::Parameters& parameters,
+                   QObject* parent = nullptr);
+
+    // Prepares the item dataset of one import (parameter ID_IMPORTACAO_DADOS_EPTA) over its statements: a
+    // new record takes its key from the item sequence and `importId()` as its import, and every posted
+    // record is written and committed at once.
+    static void setUpItems(platform::db::Query& items, platform::db::UpdateSql& update,
+                           std::function<double()> importId);
+
+    // Appends one record per line with the file's fields, checks it and stores it with its message.
+    // Answers whether every line passed. A database error ends the load and propagates; the lines stored
+    // before it stay.
+    bool load(const QStringList& lines);
+    // Checks every record of the open item dataset again, from the first; answers whether every one passed.
+    // A database error ends the pass and propagates.
+    bool validateAll();
+    // Checks the current record, writes its message and posts it; answers whether it passed.
+    bool validateCurrent();
+
+signals:
+    // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.
+    void lineStarted(int number, const QString& identifier);
+    // Line `number` failed a check; `message` is what its MENSAGEM_ERRO holds.
+    void lineWithMessages(int number, const QString& message);
+    // Line `number` was checked (it is stored, or about to be stored a second time during a load).
+    void lineDone(int number);
+    // Every line was gone through; `passed` when none carries a message.
+    void finished(bool passed);
+
+private:
+    platform::db::Query& m_items;
+    SupplyLineValidator m_validator;
+};
+
+} // namespace epta
