@@ -107,8 +107,9 @@ TEST_F(SoapClientModulesTest, EachInterfaceHasItsOperationsNamespaceStyleAndActi
         EXPECT_EQ(info.style, c.style);
         EXPECT_EQ(info.actionRule, c.rule);
         EXPECT_EQ(SoapEnvelopeWriter::soapAction(info, c.sampleOperation), c.sampleAction);
-        if (c.style == BindingStyle::DocumentLiteral)
+        if (c.style == BindingStyle::DocumentLiteral) {
             EXPECT_EQ(info.resultElementName(c.sampleOperation), c.resultElement);
+        }
     }
 }
 
@@ -175,9 +176,11 @@ TEST_F(SoapClientModulesTest, DataClassesWithTheirXmlNamesAndTheDoubleRegistrati
     };
     for (const Case& c : cases) {
         EXPECT_EQ(types.classNamesOf(c.module), c.classes) << c.module;
-        if (!c.ns.isEmpty())
-            for (const QString& name : c.classes)
-                EXPECT_EQ(types.typeByXml(name, c.ns)->className, name);
+        if (c.ns.isEmpty())
+            continue;
+        for (const QString& name : c.classes) {
+            EXPECT_EQ(types.typeByXml(name, c.ns)->className, name);
+        }
     }
     EXPECT_EQ(types.typeByClass("CepStructArray")->arrayOf, "CepStruct");
     EXPECT_EQ(types.typeByClass("NFeStructArray")->arrayOf, "NFeStruct");

@@ -1,5 +1,6 @@
 #include "webservices/UDeDadosParaJSON.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace webservices;

@@ -13,8 +13,14 @@ public:
     enum class Kind { Plain, Structure, List };
 
     SoapValue() = default; // a null plain value
+    // Plain values convert implicitly so that argument lists read as the call they describe.
     SoapValue(const QVariant& value) : m_plain(value) {}
+    SoapValue(const QString& text) : m_plain(text) {}
     SoapValue(const char* text) : m_plain(QString::fromUtf8(text)) {}
+    SoapValue(int number) : m_plain(number) {}
+    SoapValue(qint64 number) : m_plain(number) {}
+    SoapValue(double number) : m_plain(number) {}
+    SoapValue(bool flag) : m_plain(flag) {}
 
     static SoapValue structure(const QList<QPair<QString, SoapValue>>& members) {
         SoapValue v;
