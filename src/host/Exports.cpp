@@ -4,6 +4,7 @@
 // The library's start-up runs when the host first calls in, not inside dlopen: the order in which the
 // library's own static objects are initialised is not defined, and windows must not be built while the
 // dynamic loader is still loading us. No routine can run before it, so the host sees the same order.
+// Only the load-time modules (LoadTimeModules.cpp) work inside dlopen: they register data, build no window.
 
 #include "EptaLibrary.h"
 #include "epta/epta.h"

@@ -1,7 +1,10 @@
 /* A host program written in C: no Qt application of its own. It opens an ERP database file, loads the
  * ERP's server side as an SQLite extension, writes the connection parameters, and drives the plug-in through
- * its three routines: DBSync, a modeless Ex_F_IntegracaoEPTA, LibExit. Usage: c_host DB EXTENSION PLUGIN */
+ * its three routines: DBSync, a modeless Ex_F_IntegracaoEPTA, LibExit. Along the way it counts the SOAP
+ * interfaces registered in the process: after loading, after LibExit and after unloading.
+ * Usage: c_host DB EXTENSION PLUGIN */
 #include "epta/epta.h"
+#include "platform/soap/SoapRegistryQuery.h"
 
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -37,11 +40,25 @@ int main(int argc, char** argv) {
     if (!dbSync || !show || !libExit)
         return fail("dlsym", dlerror());
 
+    /* The SOAP run time came with the plug-in; holding it keeps it loaded after the plug-in goes. */
+    void* soap = dlopen("libplatform_soap.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!soap)
+        return fail("dlopen soap", dlerror());
+    SoapRegisteredCountFunction interfaceCount =
+        (SoapRegisteredCountFunction)dlsym(soap, "SoapRegisteredInterfaceCount");
+    if (!interfaceCount)
+        return fail("dlsym soap", dlerror());
+    const int atLoad = interfaceCount();
+
     EptaDbHandle handle = {"sqlite3", db};
     dbSync(NULL, &handle, NULL);
     show(NULL, 0);
     libExit();
+    const int afterExit = interfaceCount();
     dlclose(library);
+    const int afterUnload = interfaceCount();
+    dlclose(soap);
+    printf("soap interfaces: load %d, LibExit %d, unload %d\n", atLoad, afterExit, afterUnload);
 
     /* The connection is still ours and still works: the plug-in only detached from it. */
     sqlite3_stmt* stmt = NULL;

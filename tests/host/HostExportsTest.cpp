@@ -1,9 +1,12 @@
 #include "PluginLibrary.h"
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/ErpDb.h"
+#include "platform/soap/InvokableRegistry.h"
+#include "platform/soap/RemotableTypeRegistry.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
+#include "webservices/UDeDadosParaJSON.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -217,7 +220,52 @@ TEST(HostPrograms, ACHostWithoutQtRunsThePlugin) {
                {db, QStringLiteral(ERPDB_EXTENSION_PATH), QStringLiteral(EPTA_PLUGIN_PATH)});
     ASSERT_TRUE(host.waitForFinished(60000));
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    EXPECT_TRUE(host.readAllStandardOutput().contains("parameter rows left: 0"));
+    const QByteArray out = host.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("parameter rows left: 0"));
+    // Registered while loading, kept through LibExit, gone with the unload.
+    EXPECT_TRUE(out.contains("soap interfaces: load 11, LibExit 11, unload 0")) << out.toStdString();
+}
+
+TEST(HostLoading, SoapClientsAndFieldListsLiveFromLoadToUnload) {
+    using platform::soap::InvokableRegistry;
+    using platform::soap::RemotableTypeRegistry;
+    namespace fieldLists = webservices::UDeDadosParaJSON;
+    InvokableRegistry& interfaces = InvokableRegistry::global();
+    RemotableTypeRegistry& types = RemotableTypeRegistry::global();
+    ASSERT_EQ(interfaces.count(), 0);
+    ASSERT_EQ(fieldLists::ListaCamposTitulo(), nullptr);
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        {
+            PluginLibrary plugin(QStringLiteral(EPTA_PLUGIN_PATH));
+            // Loading alone did it: none of the three routines has run.
+            EXPECT_EQ(interfaces.count(), 11);
+            EXPECT_EQ(interfaces.interfaceNamesOf(QStringLiteral("WSIntegracaoRavex")),
+                      (QStringList{QStringLiteral("SiviraFullWebServiceSoap"),
+                                   QStringLiteral("SiviraFullWebServiceHttpGet"),
+                                   QStringLiteral("SiviraFullWebServiceHttpPost")}));
+            const auto* consultaCep =
+                interfaces.operation(QStringLiteral("ISDMCep"), QStringLiteral("ConsultaCep"));
+            ASSERT_NE(consultaCep, nullptr);
+            EXPECT_EQ(consultaCep->parameters.size(), 3);
+            EXPECT_EQ(types
+                          .typesByXml(QStringLiteral("SMPModeloIntegracao"),
+                                      types.typeByClass(QStringLiteral("SMPModeloIntegracao"))->xmlNamespace)
+                          .size(),
+                      2);
+            ASSERT_NE(fieldLists::ListaCamposTitulo(), nullptr);
+            EXPECT_EQ(fieldLists::ListaCamposTitulo()->Count(), 59);
+            EXPECT_EQ(fieldLists::ListaCamposConvenio()->Count(), 15);
+
+            plugin.LibExit();
+            EXPECT_EQ(interfaces.count(), 11) << "the entries stay until the library is unloaded";
+            EXPECT_NE(fieldLists::ListaCamposTitulo(), nullptr);
+        }
+        EXPECT_EQ(interfaces.count(), 0);
+        EXPECT_EQ(types.count(), 0);
+        EXPECT_EQ(fieldLists::ListaCamposTitulo(), nullptr);
+        EXPECT_EQ(fieldLists::ListaCamposConvenio(), nullptr);
+    }
 }
 
 TEST(HostPrograms, EptaHostRunsHeadlessAndSaysWhenThereIsNoDisplay) {
