@@ -98,11 +98,9 @@ public:
     virtual void B_NovoClick(QObject* Sender);
     virtual void B_GravaClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
-    void Novo1Click(QObject* Sender);
-    void Grava1Click(QObject* Sender);
-    void Sair1Click(QObject* Sender);
+    // The menu items Novo1, Grava1 and Sair1 press their buttons.
 
-    virtual void FormCreate(QObject* Sender);
+    void FormCreate(QObject* Sender) override;
     virtual void FormShow(QObject* Sender);
     virtual void FormActivate(QObject* Sender);
     virtual void FormClose(QObject* Sender, CloseAction& Action);
