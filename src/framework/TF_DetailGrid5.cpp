@@ -382,8 +382,8 @@ bool TF_DetailGrid5::record(QObject* component, bool readOnly) {
     return true;
 }
 
-// Open point decided here: two read-only displays without a NovoRegistro between them keep the FIRST record.
-// The states recorded then are the ones the screen was designed with; recording again would store the
+// Two read-only displays without a NovoRegistro between them keep the FIRST record. The states recorded then
+// are the ones the screen was built with; recording again would store the
 // disabled states the first display set, and the next NovoRegistro would leave a user who may insert with
 // dead buttons. So a control already recorded is only switched off again, and only a control not yet recorded
 // (one a screen created in between) takes a new slot.

@@ -127,7 +127,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
     Template_Separator3 = addToolBarDivider(QStringLiteral("Template_Separator3"));
     B_Sair = addToolBarButton(QStringLiteral("B_Sair"), QString(), int(P::Close));
 
-    // Hints the design keeps but does not show stay with the button as its status text.
+    // Hints that are kept but not shown stay with the button as its status text.
     B_Novo->setStatusTip(QStringLiteral("Cria um novo registro"));
     B_Altera->setHint(QStringLiteral("Altera o registro corrente"));
     B_Exclui->setHint(QStringLiteral("Exclui o registro corrente"));
@@ -315,7 +315,7 @@ void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2.open();
     QApplication::processEvents();
     // A failure here (the package missing, the connection down) ends the showing: the list stays closed
-    // and the buttons keep their design states.
+    // and the buttons keep the states they were built with.
     const PermissionFlags flags = PermissionFlags::read();
     NO_Insert = flags.NO_Insert;
     NO_Update = flags.NO_Update;
