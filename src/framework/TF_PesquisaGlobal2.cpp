@@ -23,28 +23,13 @@ const QStringList TF_PesquisaGlobal2::operatorItems{
     QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
-    : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("Pesquisa"), QSize(705, 440),
-                   76, QStringLiteral("&Pesquisar")) {
+    : ColumnSearchDialog(parent, QStringLiteral("F_PesquisaGlobal2"), QStringLiteral("Pesquisa"),
+                         QSize(705, 440), 76, QStringLiteral("&Pesquisar"), operatorItems,
+                         {90, 180, 95, 322}) {
     B_Pesquisa = new SpeedButton(QStringLiteral("&Pesquisar"), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setGlyph(SpeedButton::standardGlyph(Picture::Search));
     B_Pesquisa->setGeometry(6, 4, 76, 44);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(90, 5, 180, 21);
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operatorItems);
-    ComboBox2->setGeometry(275, 5, 95, 21);
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    Word_Search->setGeometry(375, 5, 322, 21);
-    addCaseButtons(90, 31, RadioMaiuscula, RadioMinuscula, RadioIdentico);
-
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
 
     Localizar1 = addPanelMenuItem(Panel1, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"));
 
@@ -64,26 +49,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
     QueryCloser closeQuery(Query);
-    openStatement(SearchClauses::framedStatement(SQL), ResultField);
-    m_resultField = ResultField;
-
-    if (Style == pgWordSearch) {
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
-        fillColumnBox(ComboBox1, DefaultField);
-        ComboBox2->setCurrentIndex(DefaultOperator - 1);
-        Tag = 1;
-    } else {
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
-        Tag = 0;
-    }
+    openLookup(SQL, ResultField);
+    applyStyle(Style, DefaultField, DefaultOperator);
     centreOnScreen();
-
-    QVariant result;
-    if (confirmed())
-        result = Query.field(m_resultField - 1).value();
-    return result;
+    return result();
 }
 
 void TF_PesquisaGlobal2::FormShow(QObject* /*Sender*/) {
@@ -97,8 +66,7 @@ void TF_PesquisaGlobal2::FormShow(QObject* /*Sender*/) {
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject* /*Sender*/) {
-    searchColumn(ComboBox1, ComboBox2->currentText(), caseMode(RadioMinuscula, RadioIdentico),
-                 Word_Search->text());
+    searchTypedText();
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject* /*Sender*/) {
@@ -135,7 +103,7 @@ bool TF_PesquisaGlobal2::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    return SearchDialog::eventFilter(watched, event);
+    return ColumnSearchDialog::eventFilter(watched, event);
 }
 
 } // namespace framework

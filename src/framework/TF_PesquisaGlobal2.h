@@ -1,17 +1,13 @@
 #pragma once
 
-#include "framework/SearchDialog.h"
-
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
+#include "framework/ColumnSearchDialog.h"
 
 namespace framework {
 
 // An earlier form of the library-wide search dialog. Created when the library starts and reused by every
 // lookup until it is unloaded. Unlike its successor it never confirms a single match by itself, shows a
 // ROWID column like any other and keeps its search button always enabled.
-class TF_PesquisaGlobal2 : public SearchDialog {
+class TF_PesquisaGlobal2 : public ColumnSearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
@@ -27,29 +23,14 @@ public:
     void Localizar1Click(QObject* Sender);
     void DBGrid1KeyPress(QObject* Sender, QChar& Key);
 
-    // Search panel.
+    // Search panel: the button beside the boxes.
     platform::widgets::SpeedButton* B_Pesquisa = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RadioMaiuscula = nullptr;
-    QRadioButton* RadioMinuscula = nullptr;
-    QRadioButton* RadioIdentico = nullptr;
-
-    // The search panel's menu item.
-    QAction* Localizar1 = nullptr;
-
-    // Style of the current display: 1 word search, 0 single list.
-    int Tag = 0;
 
     // The operator captions of ComboBox2, in their order.
     static const QStringList operatorItems;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int m_resultField = 1;
 };
 
 } // namespace framework

@@ -25,8 +25,9 @@ const QStringList TF_PesquisaGlobal5::operatorItems{
     QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : SearchDialog(parent, QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("Pesquisa "), QSize(540, 438),
-                   65, QStringLiteral("&Localizar")) {
+    : ColumnSearchDialog(parent, QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("Pesquisa "),
+                         QSize(540, 438), 65, QStringLiteral("&Localizar"), operatorItems,
+                         {8, 150, 90, 272}) {
     move(209, 128);
 
     ToolButton2 = strip().addDivider(QStringLiteral("ToolButton2"));
@@ -40,25 +41,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     B_Tabela = strip().addButton(QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), Picture::View);
     B_Tabela->hide();
 
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(8, 5, 150, 21);
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operatorItems);
-    ComboBox2->setGeometry(163, 5, 90, 21);
-    Word_Search = new QLineEdit(Panel1);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    Word_Search->setGeometry(258, 5, 272, 21);
-    addCaseButtons(8, 31, RadioMaiuscula, RadioMinuscula, RadioIdentico);
-
     Query.afterOpen = [this](platform::db::Query& q) { QueryAfterOpen(q); };
     DBGrid1->setShowGrid(true);
-
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, DBGrid1);
 
     Localizar1 = addPanelMenuItem(Word_Search, QStringLiteral("Localizar1"), QStringLiteral("Localizar"));
     Word_Search->installEventFilter(this);
@@ -74,31 +58,14 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
     QueryCloser closeQuery(Query);
-    openStatement(SearchClauses::framedStatement(SQL, OrderField), ResultField);
-    m_resultField = ResultField;
-
-    if (Style == pgWordSearch) {
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
-        fillColumnBox(ComboBox1, DefaultField);
-        // Selected before the ROWID goes: callers count it among the columns.
-        for (int i = ComboBox1->count() - 1; i >= 0; --i)
-            if (SearchClauses::isRowId(ComboBox1->itemText(i)))
-                ComboBox1->removeItem(i);
-        ComboBox2->setCurrentIndex(DefaultOperator - 1);
-        Tag = 1;
-    } else {
-        B_Localiza->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
-        Tag = 0;
-    }
-
-    QVariant result;
-    if (confirmed())
-        result = Query.field(m_resultField - 1).value();
-    return result;
+    openLookup(SQL, ResultField, OrderField);
+    applyStyle(Style, DefaultField, DefaultOperator);
+    B_Localiza->setVisible(Style == pgWordSearch);
+    // The ROWID goes after the default column is chosen: callers count it among the columns.
+    for (int i = ComboBox1->count() - 1; i >= 0 && Style == pgWordSearch; --i)
+        if (SearchClauses::isRowId(ComboBox1->itemText(i)))
+            ComboBox1->removeItem(i);
+    return result();
 }
 
 void TF_PesquisaGlobal5::FormShow(QObject* /*Sender*/) {
@@ -111,8 +78,7 @@ void TF_PesquisaGlobal5::FormShow(QObject* /*Sender*/) {
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject* /*Sender*/) {
-    searchColumn(ComboBox1, ComboBox2->currentText(), caseMode(RadioMinuscula, RadioIdentico),
-                 Word_Search->text());
+    searchTypedText();
     // The rows are all fetched already; only whether there is one, or more, matters.
     const int found = std::min(Query.recordCount(), 2);
     if (found == 1) {
@@ -164,7 +130,7 @@ bool TF_PesquisaGlobal5::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    return SearchDialog::eventFilter(watched, event);
+    return ColumnSearchDialog::eventFilter(watched, event);
 }
 
 } // namespace framework

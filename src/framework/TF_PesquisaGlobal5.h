@@ -1,17 +1,13 @@
 #pragma once
 
-#include "framework/SearchDialog.h"
-
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
+#include "framework/ColumnSearchDialog.h"
 
 namespace framework {
 
 // The library-wide search dialog the integration's lookups use. Created when the library starts and
 // reused by every lookup until it is unloaded: the search box's text and the case choice stay from one
 // lookup to the next, while every Open starts again with the whole list.
-class TF_PesquisaGlobal5 : public SearchDialog {
+class TF_PesquisaGlobal5 : public ColumnSearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
@@ -35,28 +31,11 @@ public:
     platform::widgets::SpeedButton* B_Localiza = nullptr;
     platform::widgets::SpeedButton* B_Tabela = nullptr;
 
-    // Search panel.
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RadioMaiuscula = nullptr;
-    QRadioButton* RadioMinuscula = nullptr;
-    QRadioButton* RadioIdentico = nullptr;
-
-    // The search box's menu item.
-    QAction* Localizar1 = nullptr;
-
-    // Style of the current display: 1 word search, 0 single list.
-    int Tag = 0;
-
     // The operator captions of ComboBox2, in their order.
     static const QStringList operatorItems;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    int m_resultField = 1;
 };
 
 } // namespace framework
