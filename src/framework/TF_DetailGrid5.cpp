@@ -182,23 +182,8 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
     if (Retorno != platform::widgets::mrYes)
         return;
     MainTable = &MTable;
-    platform::db::Database& db = MainTable->database();
-    try {
-        if (!db.inTransaction())
-            db.startTransaction();
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db.inTransaction())
-            db.commit();
-    } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->commitUpdates();
+    applyInTransaction(
+        true, [this] { MainTable->deleteRecord(); }, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
@@ -231,25 +216,34 @@ void TF_DetailGrid5::Altera() {
 void TF_DetailGrid5::Grava() {
     if (!MainTable)
         return;
+    applyInTransaction(
+        false, [this] { MainTable->post(); },
+        [this] {
+            // The row goes back into edit with what the user typed, so it can be corrected and saved again.
+            // If even that fails, the save's own error is still the one the user has to see.
+            try {
+                Altera();
+            } catch (...) {
+            }
+        });
+}
+
+void TF_DetailGrid5::applyInTransaction(bool deleting, const std::function<void()>& change,
+                                        const std::function<void()>& recover) {
     platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
     try {
-        MainTable->post();
+        if (!db.inTransaction())
+            db.startTransaction();
+        change();
         MainTable->applyUpdates();
         if (OnCommit)
-            OnCommit(false);
+            OnCommit(deleting);
         if (db.inTransaction())
             db.commit();
     } catch (...) {
         if (db.inTransaction())
             db.rollback();
-        // The row goes back into edit with what the user typed, so it can be corrected and saved again. If
-        // even that fails, the save's own error is still the one the user has to see.
-        try {
-            Altera();
-        } catch (...) {
-        }
+        recover();
         throw;
     }
     MainTable->commitUpdates();

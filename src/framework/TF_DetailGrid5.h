@@ -108,6 +108,11 @@ public:
 
 private:
     void readFlags();
+    // Runs `change`, applies the cached updates and calls OnCommit(`deleting`) inside a transaction of the
+    // shared connection (started when none is in progress, committed when one is); on failure rolls back,
+    // runs `recover` and passes the error on. After success the applied changes are cleared.
+    void applyInTransaction(bool deleting, const std::function<void()>& change,
+                            const std::function<void()>& recover);
     void undoReadOnlyDisplay();
     void readOnlyDisplay();
     // Records `component` in the next free slot unless it is recorded already; false when no slot is left.
