@@ -178,8 +178,6 @@ TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
             });
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int) { guarded(PageControl1, [this] { PageControl1Change(PageControl1); }); });
-
-    FormCreate(this);
 }
 
 TF_IntegracaoEPTA::~TF_IntegracaoEPTA() {

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -20,17 +19,6 @@ namespace framework {
 using platform::widgets::guarded;
 
 namespace {
-
-QFrame* whitePanel(QWidget* parent, const QString& name) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    panel->setFrameShape(QFrame::NoFrame);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(p);
-    return panel;
-}
 
 // The plain record grid that holds `control` (the grid itself or its in-place editor), or null. Only the
 // exact plain grid counts: banded and other grid kinds are ordinary controls for the Enter key.
@@ -71,35 +59,36 @@ FormWindow::~FormWindow() {
     qApp->removeEventFilter(this);
 }
 
+void FormWindow::initialize() {
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    FormCreate(this);
+}
+
+void FormWindow::finalize() {
+    if (m_finalized)
+        return;
+    m_finalized = true;
+    guarded(this, [this] { FormDestroy(this); });
+}
+
+void FormWindow::FormCreate(QObject*) {}
+
+void FormWindow::FormDestroy(QObject*) {}
+
+void FormWindow::setVisible(bool visible) {
+    if (visible && !m_initialized)
+        guarded(this, [this] { initialize(); });
+    QDialog::setVisible(visible);
+}
+
 void FormWindow::buildToolBarStrip(QWidget* host) {
-    QWidget* parent = host ? host : this;
-    Panel_ToolBar = whitePanel(parent, QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
-    auto* strip = new QVBoxLayout(Panel_ToolBar);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(0);
-
-    Panel_TopToolBar = whitePanel(Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
-    Panel_TopToolBar->setFixedHeight(5);
-    strip->addWidget(Panel_TopToolBar);
-
-    // A row of flat buttons rather than a QToolBar: a screen hides a standard button with hide(), which a
-    // QToolBar would not honour for the widgets it holds.
-    ToolBar1 = whitePanel(Panel_ToolBar, QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(29); // the bottom line overlaps the bar's last pixel in the design
-    m_toolBarRow = new QHBoxLayout(ToolBar1);
-    m_toolBarRow->setContentsMargins(0, 0, 0, 0);
-    m_toolBarRow->setSpacing(0);
-    m_toolBarRow->addStretch(1);
-    strip->addWidget(ToolBar1);
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    Bevel_Panel->setFixedHeight(3);
-    strip->addWidget(Bevel_Panel);
-
+    m_strip = std::make_unique<ToolBarStrip>(host ? host : this, QStringLiteral("ToolBar1"));
+    Panel_ToolBar = m_strip->Panel_ToolBar;
+    Panel_TopToolBar = m_strip->Panel_TopToolBar;
+    ToolBar1 = m_strip->toolBar;
+    Bevel_Panel = m_strip->Bevel_Panel;
     if (!host)
         m_layout->insertWidget(0, Panel_ToolBar);
     else if (host->layout())
@@ -107,40 +96,20 @@ void FormWindow::buildToolBarStrip(QWidget* host) {
 }
 
 void FormWindow::addToolBarWidget(QWidget* widget) {
-    widget->setParent(ToolBar1);
-    m_toolBarRow->insertWidget(m_toolBarRow->count() - 1, widget, 0, Qt::AlignVCenter);
+    m_strip->addWidget(widget);
 }
 
 QWidget* FormWindow::addToolBarGap(const QString& name, int width) {
-    auto* gap = new QWidget(ToolBar1);
-    gap->setObjectName(name);
-    gap->setFixedWidth(width);
-    addToolBarWidget(gap);
-    return gap;
+    return m_strip->addGap(name, width);
 }
 
 platform::widgets::SpeedButton* FormWindow::addToolBarButton(const QString& name, const QString& caption,
                                                              int picture) {
-    using platform::widgets::SpeedButton;
-    auto* button = new SpeedButton(caption, ToolBar1);
-    button->setObjectName(name);
-    button->setGlyph(SpeedButton::standardGlyph(SpeedButton::Picture(picture)));
-    // Picture and caption share 26 pixels, as on the old tool bars: no room for the style's own padding.
-    button->setIconSize(QSize(12, 12));
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
-    button->setFixedSize(65, 26);
-    addToolBarWidget(button);
-    return button;
+    return m_strip->addButton(name, caption, platform::widgets::SpeedButton::Picture(picture));
 }
 
 QWidget* FormWindow::addToolBarDivider(const QString& name) {
-    auto* divider = new QFrame(ToolBar1);
-    divider->setObjectName(name);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    divider->setFixedWidth(8);
-    addToolBarWidget(divider);
-    return divider;
+    return m_strip->addDivider(name);
 }
 
 void FormWindow::setBorderStyle(BorderStyle style) {

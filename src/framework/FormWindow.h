@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ToolBarStrip.h"
+
 #include <QChar>
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QFrame;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace platform::widgets {
@@ -19,6 +21,13 @@ namespace framework {
 // it: a button, Esc, the window system, reject()), and runs replaceable show, activate, close and key
 // handlers. The handlers are plain members so that a form can park one and put it back later, which the
 // detail form's read-only display does with the show handler.
+//
+// Life cycle in two phases. A constructor only builds controls; a base constructor cannot run a screen's
+// own handler, since the screen's part does not exist yet. So FormCreate runs once the whole screen is
+// built: at once when the screen is made with create<T>() (Form.h), otherwise just before its first
+// showing, the point where Qt polishes a widget. FormDestroy runs while the whole screen still exists:
+// when a screen made with create<T>() is deleted (by its owner, its parent or a smart pointer), before any
+// part of it is destroyed.
 class FormWindow : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +42,19 @@ public:
     std::function<void(QObject* Sender, CloseAction& Action)> OnClose;
     // Key is the character typed (Enter is character 13); setting it to a null character swallows the key.
     std::function<void(QObject* Sender, QChar& Key)> OnKeyPress;
+
+    // Runs FormCreate, once. create<T>() calls it when the screen is complete; the first showing calls it
+    // when nothing did before.
+    void initialize();
+    // Runs FormDestroy, once, while the whole screen still exists; create<T>()'s screens call it as their
+    // deletion starts.
+    void finalize();
+    bool isInitialized() const { return m_initialized; }
+
+    // The form is created (its controls all exist) and about to be used; the screen's own setting up.
+    virtual void FormCreate(QObject* Sender);
+    // The form is about to be destroyed; the screen's own cleaning up, while every part of it is alive.
+    virtual void FormDestroy(QObject* Sender);
 
     // The control that was designed to have the focus when the form opens (may be null).
     QWidget* ActiveControl = nullptr;
@@ -60,16 +82,15 @@ public:
     static constexpr ushort kEnter = 13;
 
 protected:
-    // The tool-bar strip across the top of the window: Panel_ToolBar (37 high) holding a blank strip
-    // Panel_TopToolBar (5), the tool bar ToolBar1 (30, buttons 70 x 26) and the bottom line Bevel_Panel
-    // (3). `host` is where the strip goes (the window's top by default).
+    // The tool-bar strip (ToolBarStrip) with its row named ToolBar1; `host` is where the strip goes (the
+    // window's top by default).
     void buildToolBarStrip(QWidget* host = nullptr);
 
 public:
     // Puts `widget` at the right end of ToolBar1's row. A widget hidden later simply leaves its place to the
     // next one, as a hidden tool-bar button does.
     void addToolBarWidget(QWidget* widget);
-    // A fixed gap of `width` pixels in ToolBar1 (a tool-bar separator of the designs).
+    // A fixed gap of `width` pixels in ToolBar1 (a tool-bar separator).
     QWidget* addToolBarGap(const QString& name, int width);
     // A thin vertical divider between groups of buttons.
     QWidget* addToolBarDivider(const QString& name);
@@ -88,6 +109,8 @@ protected:
 
 public:
     void reject() override;
+    // The first showing initializes a form that nobody initialized before.
+    void setVisible(bool visible) override;
 
     QFrame* Panel_ToolBar = nullptr;
     QFrame* Panel_TopToolBar = nullptr;
@@ -98,10 +121,12 @@ private:
     void runActivate();
 
     QVBoxLayout* m_layout;
-    QHBoxLayout* m_toolBarRow = nullptr;
+    std::unique_ptr<ToolBarStrip> m_strip;
     QWidget* m_clientArea;
     BorderStyle m_borderStyle = BorderStyle::Single;
     bool m_closing = false;
+    bool m_initialized = false;
+    bool m_finalized = false;
 };
 
 } // namespace framework

@@ -1,5 +1,6 @@
 #include "TF_DetailGrid5.h"
 
+#include "MenuItems.h"
 #include "PermissionFlags.h"
 #include "TitleSorting.h"
 #include "platform/db/Database.h"
@@ -27,15 +28,6 @@ using platform::widgets::MessageBoxes;
 using platform::widgets::SpeedButton;
 
 namespace {
-
-QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut) {
-    auto* action = new QAction(caption, menu);
-    action->setObjectName(name);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    menu->addAction(action);
-    return action;
-}
 
 bool isMenuItem(const QObject* object) {
     if (object->metaObject() != &QAction::staticMetaObject)
@@ -75,27 +67,24 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FormWindow(parent) {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 =
-        menuItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Grava1 = menuItem(PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
-                      QKeySequence(Qt::CTRL | Qt::Key_S));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    Sair1 =
-        menuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    Novo1 = MenuItems::add(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                           QKeySequence(Qt::Key_Insert));
+    Grava1 = MenuItems::add(PopupMenu1, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = MenuItems::separator(PopupMenu1, QStringLiteral("N1"));
+    Sair1 = MenuItems::add(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                           QKeySequence(Qt::Key_Escape));
     addActions({Novo1, Grava1, Sair1});
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    MenuItems::popupOn(this, PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Adiciona1 = menuItem(PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
-                         QKeySequence(Qt::Key_Insert));
-    Modifica1 = menuItem(PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
-                         QKeySequence(Qt::Key_Return));
-    Exclui1 = menuItem(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Adiciona1 = MenuItems::add(PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+                               QKeySequence(Qt::Key_Insert));
+    Modifica1 = MenuItems::add(PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+                               QKeySequence(Qt::Key_Return));
+    Exclui1 = MenuItems::add(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     siLang_F_DetailGrid5 = new platform::i18n::LanguageTexts(this);
     siLang_F_DetailGrid5->setObjectName(QStringLiteral("siLang_F_DetailGrid5"));
@@ -124,9 +113,9 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FormWindow(parent) {
             [this] { guarded(this, [this] { B_GravaClick(B_Grava); }); });
     connect(B_Sair, &QAbstractButton::clicked, this,
             [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
-    connect(Novo1, &QAction::triggered, this, [this] { guarded(this, [this] { Novo1Click(Novo1); }); });
-    connect(Grava1, &QAction::triggered, this, [this] { guarded(this, [this] { Grava1Click(Grava1); }); });
-    connect(Sair1, &QAction::triggered, this, [this] { guarded(this, [this] { Sair1Click(Sair1); }); });
+    MenuItems::attach(Novo1, B_Novo);
+    MenuItems::attach(Grava1, B_Grava);
+    MenuItems::attach(Sair1, B_Sair);
 
     OnShow = [this](QObject* Sender) { FormShow(Sender); };
     OnActivate = [this](QObject* Sender) { FormActivate(Sender); };
@@ -135,7 +124,6 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FormWindow(parent) {
 
     setBorderStyle(BorderStyle::Single);
     setClientSize(525, 347);
-    FormCreate(this);
 }
 
 TF_DetailGrid5::~TF_DetailGrid5() = default;
@@ -194,23 +182,8 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno) {
     if (Retorno != platform::widgets::mrYes)
         return;
     MainTable = &MTable;
-    platform::db::Database& db = MainTable->database();
-    try {
-        if (!db.inTransaction())
-            db.startTransaction();
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (db.inTransaction())
-            db.commit();
-    } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->commitUpdates();
+    applyInTransaction(
+        true, [this] { MainTable->deleteRecord(); }, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::ConsultaRegistro(Query& MTable) {
@@ -243,25 +216,34 @@ void TF_DetailGrid5::Altera() {
 void TF_DetailGrid5::Grava() {
     if (!MainTable)
         return;
+    applyInTransaction(
+        false, [this] { MainTable->post(); },
+        [this] {
+            // The row goes back into edit with what the user typed, so it can be corrected and saved again.
+            // If even that fails, the save's own error is still the one the user has to see.
+            try {
+                Altera();
+            } catch (...) {
+            }
+        });
+}
+
+void TF_DetailGrid5::applyInTransaction(bool deleting, const std::function<void()>& change,
+                                        const std::function<void()>& recover) {
     platform::db::Database& db = MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
     try {
-        MainTable->post();
+        if (!db.inTransaction())
+            db.startTransaction();
+        change();
         MainTable->applyUpdates();
         if (OnCommit)
-            OnCommit(false);
+            OnCommit(deleting);
         if (db.inTransaction())
             db.commit();
     } catch (...) {
         if (db.inTransaction())
             db.rollback();
-        // The row goes back into edit with what the user typed, so it can be corrected and saved again. If
-        // even that fails, the save's own error is still the one the user has to see.
-        try {
-            Altera();
-        } catch (...) {
-        }
+        recover();
         throw;
     }
     MainTable->commitUpdates();
@@ -333,21 +315,13 @@ void TF_DetailGrid5::B_SairClick(QObject*) {
     close();
 }
 
-void TF_DetailGrid5::Novo1Click(QObject*) {
-    B_Novo->click();
-}
-
-void TF_DetailGrid5::Grava1Click(QObject*) {
-    B_Grava->click();
-}
-
-void TF_DetailGrid5::Sair1Click(QObject*) {
-    B_Sair->click();
-}
-
 void TF_DetailGrid5::FormCreate(QObject*) {
-    OnCommit = [](bool) {};
-    FirstTabField = ActiveControl;
+    // The screen is complete here, so the control it designed to have the focus exists. What its owner set
+    // before the first showing stays.
+    if (!OnCommit)
+        OnCommit = [](bool) {};
+    if (!FirstTabField)
+        FirstTabField = ActiveControl;
 }
 
 void TF_DetailGrid5::FormShow(QObject*) {
@@ -402,8 +376,8 @@ bool TF_DetailGrid5::record(QObject* component, bool readOnly) {
     return true;
 }
 
-// Open point decided here: two read-only displays without a NovoRegistro between them keep the FIRST record.
-// The states recorded then are the ones the screen was designed with; recording again would store the
+// Two read-only displays without a NovoRegistro between them keep the FIRST record. The states recorded then
+// are the ones the screen was built with; recording again would store the
 // disabled states the first display set, and the next NovoRegistro would leave a user who may insert with
 // dead buttons. So a control already recorded is only switched off again, and only a control not yet recorded
 // (one a screen created in between) takes a new slot.

@@ -98,11 +98,9 @@ public:
     virtual void B_NovoClick(QObject* Sender);
     virtual void B_GravaClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
-    void Novo1Click(QObject* Sender);
-    void Grava1Click(QObject* Sender);
-    void Sair1Click(QObject* Sender);
+    // The menu items Novo1, Grava1 and Sair1 press their buttons.
 
-    virtual void FormCreate(QObject* Sender);
+    void FormCreate(QObject* Sender) override;
     virtual void FormShow(QObject* Sender);
     virtual void FormActivate(QObject* Sender);
     virtual void FormClose(QObject* Sender, CloseAction& Action);
@@ -110,6 +108,11 @@ public:
 
 private:
     void readFlags();
+    // Runs `change`, applies the cached updates and calls OnCommit(`deleting`) inside a transaction of the
+    // shared connection (started when none is in progress, committed when one is); on failure rolls back,
+    // runs `recover` and passes the error on. After success the applied changes are cleared.
+    void applyInTransaction(bool deleting, const std::function<void()>& change,
+                            const std::function<void()>& recover);
     void undoReadOnlyDisplay();
     void readOnlyDisplay();
     // Records `component` in the next free slot unless it is recorded already; false when no slot is left.

@@ -1,5 +1,6 @@
 #include "TF_EntryGrid5.h"
 
+#include "MenuItems.h"
 #include "PermissionFlags.h"
 #include "TitleSorting.h"
 #include "platform/db/DataSource.h"
@@ -36,21 +37,6 @@ TF_EntryGrid5::ListingReportFactory& listingReportFactory() {
     return factory;
 }
 
-QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut) {
-    auto* action = new QAction(caption, menu);
-    action->setObjectName(name);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    menu->addAction(action);
-    return action;
-}
-
-QAction* separator(QMenu* menu, const QString& name) {
-    QAction* action = menu->addSeparator();
-    action->setObjectName(name);
-    return action;
-}
-
 } // namespace
 
 void TF_EntryGrid5::setFilterDialogFactory(FilterDialogFactory factory) {
@@ -70,25 +56,23 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 =
-        menuItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = menuItem(PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                       QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = menuItem(PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    N1 = separator(PopupMenu1, QStringLiteral("N1"));
-    Filtro1 = menuItem(PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = menuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                        QKeySequence(Qt::CTRL | Qt::Key_P));
-    N2 = separator(PopupMenu1, QStringLiteral("N2"));
-    Sair1 = menuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                     QKeySequence(Qt::ALT | Qt::Key_F4));
+    Novo1 = MenuItems::add(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                           QKeySequence(Qt::Key_Insert));
+    Altera1 = MenuItems::add(PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                             QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = MenuItems::add(PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    N1 = MenuItems::separator(PopupMenu1, QStringLiteral("N1"));
+    Filtro1 = MenuItems::add(PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                             QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = MenuItems::add(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                              QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = MenuItems::separator(PopupMenu1, QStringLiteral("N2"));
+    Sair1 = MenuItems::add(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                           QKeySequence(Qt::ALT | Qt::Key_F4));
     // The short-cuts work anywhere in the form, with the menu closed.
     addActions({Novo1, Altera1, Exclui1, Filtro1, Imprime1, Sair1});
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    MenuItems::popupOn(this, PopupMenu1);
 
     MainTable.setName(QStringLiteral("MainTable"));
     MainTable.setCachedUpdates(true);
@@ -143,7 +127,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
     Template_Separator3 = addToolBarDivider(QStringLiteral("Template_Separator3"));
     B_Sair = addToolBarButton(QStringLiteral("B_Sair"), QString(), int(P::Close));
 
-    // Hints the design keeps but does not show stay with the button as its status text.
+    // Hints that are kept but not shown stay with the button as its status text.
     B_Novo->setStatusTip(QStringLiteral("Cria um novo registro"));
     B_Altera->setHint(QStringLiteral("Altera o registro corrente"));
     B_Exclui->setHint(QStringLiteral("Exclui o registro corrente"));
@@ -189,16 +173,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
     wire(B_Filtro, &TF_EntryGrid5::B_FiltroClick);
     wire(B_Print, &TF_EntryGrid5::B_PrintClick);
     wire(B_Sair, &TF_EntryGrid5::B_SairClick);
-    const auto wireItem = [this](QAction* item, void (TF_EntryGrid5::*handler)(QObject*)) {
-        connect(item, &QAction::triggered, this,
-                [this, item, handler] { guarded(this, [&] { (this->*handler)(item); }); });
-    };
-    wireItem(Novo1, &TF_EntryGrid5::Novo1Click);
-    wireItem(Altera1, &TF_EntryGrid5::Altera1Click);
-    wireItem(Exclui1, &TF_EntryGrid5::Exclui1Click);
-    wireItem(Filtro1, &TF_EntryGrid5::Filtro1Click);
-    wireItem(Imprime1, &TF_EntryGrid5::Imprime1Click);
-    wireItem(Sair1, &TF_EntryGrid5::Sair1Click);
+    // Each menu item presses its button, so a disabled button also makes its short-cut do nothing.
+    MenuItems::attach(Novo1, B_Novo);
+    MenuItems::attach(Altera1, B_Altera);
+    MenuItems::attach(Exclui1, B_Exclui);
+    MenuItems::attach(Filtro1, B_Filtro);
+    MenuItems::attach(Imprime1, B_Print);
+    MenuItems::attach(Sair1, B_Sair);
 
     OnShow = [this](QObject* Sender) { FormShow(Sender); };
     OnClose = [this](QObject* Sender, CloseAction& Action) { FormClose(Sender, Action); };
@@ -206,11 +187,10 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
 
     setBorderStyle(BorderStyle::Sizeable);
     setClientSize(619, 323);
-    FormCreate(this);
 }
 
 TF_EntryGrid5::~TF_EntryGrid5() {
-    guarded(this, [this] { FormDestroy(this); });
+    MainTable.close();
     // The screen's controls outlive MainTable by a moment (Qt deletes children last); unbound first, they
     // never look at a dataset that is gone.
     delete DS_MainTable;
@@ -329,37 +309,13 @@ void TF_EntryGrid5::B_SairClick(QObject*) {
     close();
 }
 
-void TF_EntryGrid5::Novo1Click(QObject*) {
-    B_Novo->click();
-}
-
-void TF_EntryGrid5::Altera1Click(QObject*) {
-    B_Altera->click();
-}
-
-void TF_EntryGrid5::Exclui1Click(QObject*) {
-    B_Exclui->click();
-}
-
-void TF_EntryGrid5::Filtro1Click(QObject*) {
-    B_Filtro->click();
-}
-
-void TF_EntryGrid5::Imprime1Click(QObject*) {
-    B_Print->click();
-}
-
-void TF_EntryGrid5::Sair1Click(QObject*) {
-    B_Sair->click();
-}
-
 void TF_EntryGrid5::FormCreate(QObject*) {}
 
 void TF_EntryGrid5::FormShow(QObject*) {
     Q_Criterio_Filtro2.open();
     QApplication::processEvents();
     // A failure here (the package missing, the connection down) ends the showing: the list stays closed
-    // and the buttons keep their design states.
+    // and the buttons keep the states they were built with.
     const PermissionFlags flags = PermissionFlags::read();
     NO_Insert = flags.NO_Insert;
     NO_Update = flags.NO_Update;

@@ -120,17 +120,12 @@ public:
     virtual void B_FiltroClick(QObject* Sender);
     virtual void B_PrintClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
-    void Novo1Click(QObject* Sender);
-    void Altera1Click(QObject* Sender);
-    void Exclui1Click(QObject* Sender);
-    void Filtro1Click(QObject* Sender);
-    void Imprime1Click(QObject* Sender);
-    void Sair1Click(QObject* Sender);
+    // The menu items Novo1, Altera1, Exclui1, Filtro1, Imprime1 and Sair1 press their buttons.
 
-    virtual void FormCreate(QObject* Sender);
+    void FormCreate(QObject* Sender) override;
     virtual void FormShow(QObject* Sender);
     virtual void FormClose(QObject* Sender, CloseAction& Action);
-    virtual void FormDestroy(QObject* Sender);
+    void FormDestroy(QObject* Sender) override;
     virtual void FormKeyPress(QObject* Sender, QChar& Key);
 
     void MainTableAfterOpen(platform::db::Query& DataSet);

@@ -7,10 +7,6 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : FormWindow(parent) {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     buildToolBarStrip();
     Panel_Separator_1 = addToolBarGap(QStringLiteral("Panel_Separator_1"), 1);
-    Panel_Separator_1->setAutoFillBackground(true);
-    QPalette p = Panel_Separator_1->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    Panel_Separator_1->setPalette(p);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setBorderStyle(BorderStyle::Single);

@@ -1,104 +1,36 @@
 #pragma once
 
-#include "framework/SearchClauses.h"
-#include "platform/db/Query.h"
-
-#include <QDialog>
-#include <QStringList>
-#include <QVariant>
-
-class QAction;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
-class QToolBar;
-
-namespace platform::db {
-class DataSource;
-}
-namespace platform::widgets {
-class DbGrid;
-class SpeedButton;
-} // namespace platform::widgets
+#include "framework/ColumnSearchDialog.h"
 
 namespace framework {
 
 // An earlier form of the library-wide search dialog. Created when the library starts and reused by every
 // lookup until it is unloaded. Unlike its successor it never confirms a single match by itself, shows a
 // ROWID column like any other and keeps its search button always enabled.
-class TF_PesquisaGlobal2 : public QDialog {
+class TF_PesquisaGlobal2 : public ColumnSearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
-    ~TF_PesquisaGlobal2() override;
 
     // Lists the rows of `SQL` and answers the `ResultField`-th (1-based) column of the row the user confirms,
     // or null when the user cancels. `DefaultField` and `DefaultOperator` (1-based) preselect the search.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 
     // Event handlers.
-    void FormShow(QObject* Sender);
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
+    void FormShow(QObject* Sender) override;
     void B_PesquisaClick(QObject* Sender);
-    void Pesquisar1Click(QObject* Sender);
-    void OK1Click(QObject* Sender);
-    void Cancela1Click(QObject* Sender);
+    void Pesquisar1Click(QObject* Sender) override;
     void Localizar1Click(QObject* Sender);
-    void DBGrid1DblClick(QObject* Sender);
     void DBGrid1KeyPress(QObject* Sender, QChar& Key);
-    void DBGrid1TitleClick(int Column);
 
-    QFrame* Panel_ToolBar = nullptr;
-    QFrame* Panel_TopToolBar = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QFrame* Bevel_Panel = nullptr;
-    platform::widgets::SpeedButton* B_OK = nullptr;
-    platform::widgets::SpeedButton* B_Cancela = nullptr;
-
-    // Search panel.
-    QFrame* Panel1 = nullptr;
+    // Search panel: the button beside the boxes.
     platform::widgets::SpeedButton* B_Pesquisa = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RadioMaiuscula = nullptr;
-    QRadioButton* RadioMinuscula = nullptr;
-    QRadioButton* RadioIdentico = nullptr;
-
-    platform::widgets::DbGrid* DBGrid1 = nullptr;
-    platform::db::Query Query;
-    platform::db::DataSource* DataSource1 = nullptr;
-
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* OK1 = nullptr;
-    QAction* Cancela1 = nullptr;
-    // The search panel's menu.
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Localizar1 = nullptr;
-
-    // Read only by the plain dialog; kept here for callers written against all three.
-    int ResultField = 0;
-    bool WordSearch = false;
-    // Style of the current display: 1 word search, 0 single list.
-    int Tag = 0;
 
     // The operator captions of ComboBox2, in their order.
     static const QStringList operatorItems;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    SearchClauses::CaseMode caseMode() const;
-
-    QStringList m_columns;
-    int m_resultField = 1;
 };
 
 } // namespace framework

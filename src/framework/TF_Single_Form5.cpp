@@ -1,5 +1,6 @@
 #include "TF_Single_Form5.h"
 
+#include "MenuItems.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/SpeedButton.h"
 
@@ -28,21 +29,16 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = new QAction(QStringLiteral("&Sair"), PopupMenu3);
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu3->addAction(Sair1);
+    Sair1 = MenuItems::add(PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                           QKeySequence(Qt::Key_Escape));
     addAction(Sair1); // the short-cut works without the menu open
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu3->popup(mapToGlobal(at)); });
+    MenuItems::popupOn(this, PopupMenu3);
 
     connect(B_Sair, &QAbstractButton::clicked, this,
             [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
-    connect(Sair1, &QAction::triggered, this, [this] { guarded(this, [this] { Sair1Click(Sair1); }); });
+    // Esc and the menu item press B_Sair, so any close confirmation of the screen runs.
+    MenuItems::attach(Sair1, B_Sair);
     OnKeyPress = [this](QObject* Sender, QChar& Key) { FormKeyPress(Sender, Key); };
-
-    FormCreate(this);
 }
 
 void TF_Single_Form5::FormCreate(QObject*) {
@@ -57,10 +53,6 @@ void TF_Single_Form5::FormKeyPress(QObject*, QChar& Key) {
 
 void TF_Single_Form5::B_SairClick(QObject*) {
     close();
-}
-
-void TF_Single_Form5::Sair1Click(QObject*) {
-    B_Sair->click();
 }
 
 } // namespace framework

@@ -23,10 +23,10 @@ public:
     QAction* Sair1;
 
     // Handlers a screen built on this form keeps; where it handles the same event, it calls these first.
-    virtual void FormCreate(QObject* Sender);
+    // Sair1 and its short-cut Esc press B_Sair.
+    void FormCreate(QObject* Sender) override;
     virtual void FormKeyPress(QObject* Sender, QChar& Key);
     virtual void B_SairClick(QObject* Sender);
-    virtual void Sair1Click(QObject* Sender);
 };
 
 } // namespace framework

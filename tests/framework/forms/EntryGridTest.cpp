@@ -104,8 +104,7 @@ TEST_F(EntryGridTest, HiddenButtonsKeepTheirStateAndTheirMenuItemsCopyIt) {
     form.B_Altera->setEnabled(false);
     form.B_Print->hide();
     form.B_Print->setEnabled(false);
-    form.B_Exclui
-        ->hide(); // enabled from the design; the rule would enable it too, so the empty case shows it
+    form.B_Exclui->hide(); // enabled as built; the rule would enable it too, so the empty case shows it
     form.show();
     EXPECT_FALSE(form.B_Altera->isEnabled()) << "rows exist, but a hidden button is not touched";
     EXPECT_FALSE(form.Altera1->isEnabled());
@@ -500,7 +499,7 @@ TEST_F(EntryGridTest, AFailureReadingTheFlagsEndsTheShowingBeforeTheListOpens) {
     form.show();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(form.MainTable.isActive());
-    EXPECT_TRUE(form.B_Altera->isEnabled()) << "the buttons keep their design states";
+    EXPECT_TRUE(form.B_Altera->isEnabled()) << "the buttons keep the states they were built with";
 }
 
 TEST_F(EntryGridTest, Screenshot) {

@@ -1,5 +1,6 @@
 #include "ExampleScreens.h"
 
+#include "framework/Form.h"
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbEdit.h"
@@ -81,7 +82,6 @@ TF_ObjetoCustoDetalhe::TF_ObjetoCustoDetalhe(platform::db::DataSource* source, Q
             [this](int column) { guarded(this, [&] { CliqueTitulo(grdVeiculos, column); }); });
 
     ActiveControl = edtCodigo;
-    FormCreate(this);
 }
 
 void TF_ObjetoCustoDetalhe::FormCreate(QObject* Sender) {
@@ -161,7 +161,7 @@ TF_ObjetoCusto::TF_ObjetoCusto(QWidget* parent) : TF_EntryGrid5(parent) {
     connect(B_Novo, &QAbstractButton::clicked, this,
             [this] { guarded(this, [this] { B_NovoClick(B_Novo); }); });
 
-    F_ObjetoCustoDetalhe = new TF_ObjetoCustoDetalhe(DS_MainTable, this);
+    F_ObjetoCustoDetalhe = framework::create<TF_ObjetoCustoDetalhe>(DS_MainTable, this);
 }
 
 TF_ObjetoCusto::~TF_ObjetoCusto() = default;
