@@ -3,6 +3,7 @@
 #include "epta/EptaObjects.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "framework/FrameworkObjects.h"
+#include "framework/PrintedReports.h"
 #include "framework/TF_PesquisaGlobal.h"
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -46,6 +47,7 @@ void EptaLibrary::startUp() {
     framework::F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
     shared::F_Erro = new shared::TF_Erro();
     shared::DataModule_Library = new shared::TDataModule_Library();
+    framework::registerPrintedReports();
     platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
     regional.shortDateFormat = QStringLiteral("dd/mm/yyyy");
     regional.loadFromEnvironment();
@@ -118,6 +120,7 @@ void EptaLibrary::LibExit() {
     destroy(framework::F_PesquisaGlobal2);
     destroy(framework::F_PesquisaGlobal);
     destroy(shared::F_Erro);
+    framework::unregisterPrintedReports();
     destroy(shared::DataModule_Library); // detaches the host's handle without closing it
     platform::i18n::LocalizerFile::install(nullptr);
     Application& app = Application::instance();
