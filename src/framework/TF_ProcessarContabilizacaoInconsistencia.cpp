@@ -236,7 +236,7 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     const QFont nine = reportFont(9);
     footer.add(text(QStringLiteral("Banner"), 0, 1.0, TF_Relatorio_Default5::productBanner(), nine));
     footer.add(text(QStringLiteral("RotuloEmissao"), 138.4, 1.0, QStringLiteral("Emissão:"), nine));
-    ReportElement date = text(QStringLiteral("DataEmissao"), 151.5, 1.0, QString(), nine);
+    ReportElement date = text(QStringLiteral("DataEmissao"), 153.0, 1.0, QString(), nine);
     date.kind = ElementKind::SystemDateTime;
     date.format = QStringLiteral("dd/MM/yyyy");
     footer.add(date);
