@@ -4,11 +4,13 @@
 #include "platform/db/DbError.h"
 #include "platform/report/Printer.h"
 #include "platform/widgets/DbGrid.h"
+#include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
 #include "shared/TF_Erro.h"
 #include "support/ModalDriver.h"
 #include "support/PdfReader.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -78,6 +80,8 @@ protected:
     const QString raw = QStringLiteral("ORA-20000: CTB_ONLINE - Contabilização on-line não realizada");
     QString longText;
     shared::TF_Erro dialog;
+    // An error raised inside the list would otherwise wait for a click on a real box.
+    platform::widgets::ScriptedMessageBoxes boxes;
 };
 
 TEST_F(InconsistencyListTest, TheAccountingRoadShowsTheRecordedRowsAndPrintsTheWholeDescription) {
@@ -121,6 +125,7 @@ TEST_F(InconsistencyListTest, TheAccountingRoadShowsTheRecordedRowsAndPrintsTheW
                     .hasMatch())
         << period.toStdString();
     EXPECT_EQ(tableRows(), 0) << "emptied once the list closed";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
 
     ASSERT_EQ(printer.printed(), 1);
     const PdfReader pdf(pdfPath);
@@ -165,10 +170,18 @@ TEST_F(InconsistencyListTest, AnEmptyTableShowsNoListAndTheTableIsEmptiedAfterTh
             [&](QWidget* w) {
                 auto* list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(w);
                 ASSERT_NE(list, nullptr);
-                if (c.closeWithEsc)
-                    QTest::keyClick(list, Qt::Key_Escape);
-                else
+                if (c.closeWithEsc) {
+                    list->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(list));
+                    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : list;
+                    QTest::keyClick(target, Qt::Key_Escape);
+                    if (list->isVisible()) {
+                        ADD_FAILURE() << "Esc left the list open";
+                        list->B_Sair->click();
+                    }
+                } else {
                     list->B_Sair->click();
+                }
             },
             QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), c.shown ? 5000 : 300);
         dialog.Translate(nullptr, platform::db::DatabaseError(raw));
