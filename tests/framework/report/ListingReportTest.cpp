@@ -37,7 +37,7 @@ PdfReader::Word pageNumber(const PdfReader& pdf, int page) {
     return {};
 }
 
-struct ColumnSpec {
+struct ColumnSetup {
     const char* field;
     const char* caption;
     int width;
@@ -68,10 +68,10 @@ protected:
         data->connection().exec(QStringLiteral("COMMIT"));
     }
 
-    template <class Grid> std::unique_ptr<Grid> grid(const QList<ColumnSpec>& specs) {
+    template <class Grid> std::unique_ptr<Grid> grid(const QList<ColumnSetup>& setups) {
         auto g = std::make_unique<Grid>();
         QList<GridColumn> columns;
-        for (const ColumnSpec& s : specs) {
+        for (const ColumnSetup& s : setups) {
             GridColumn c;
             c.fieldName = QString::fromLatin1(s.field);
             c.caption = QString::fromUtf8(s.caption);
@@ -109,18 +109,18 @@ protected:
     platform::db::DataSource source;
 };
 
-const QList<ColumnSpec> kSix = {{"CODIGO_EMPRESA", "Empresa", 100},
-                                {"DATA", "Data", 100},
-                                {"CHAVE", "Chave", 100},
-                                {"ESPECIE", "Espécie", 100},
-                                {"DOCUMENTO", "Documento", 100},
-                                {"DESCRICAO_ERRO", "Descrição", 100}};
+const QList<ColumnSetup> kSix = {{"CODIGO_EMPRESA", "Empresa", 100},
+                                 {"DATA", "Data", 100},
+                                 {"CHAVE", "Chave", 100},
+                                 {"ESPECIE", "Espécie", 100},
+                                 {"DOCUMENTO", "Documento", 100},
+                                 {"DESCRICAO_ERRO", "Descrição", 100}};
 
 TEST_F(ListingReportTest, PageTurnAndDroppedColumnsFollowTheGridsWidth) {
     addRows(2);
     struct Case {
         const char* name;
-        QList<ColumnSpec> columns;
+        QList<ColumnSetup> columns;
         bool portrait;
         QStringList printed;
         QStringList dropped;
@@ -192,7 +192,7 @@ TEST_F(ListingReportTest, AGridWithNoDataSetPrintsHeaderAndFooterOnly) {
 
 TEST_F(ListingReportTest, ABandedViewPrintsItsShownColumnsAndAPlainGridItsHiddenOnesToo) {
     addRows(1);
-    const QList<ColumnSpec> columns = {
+    const QList<ColumnSetup> columns = {
         {"CHAVE", "Chave", 80}, {"ESPECIE", "Espécie", 80, false}, {"DOCUMENTO", "Documento", 80}};
     auto plain = grid<DbGrid>(columns);
     const PdfReader plainPdf = print([&](TF_Listagem5& r) { r.CriaRelatorio(*plain); }, QStringLiteral("p"));
@@ -216,7 +216,7 @@ TEST_F(ListingReportTest, ABandedViewPrintsItsShownColumnsAndAPlainGridItsHidden
 TEST_F(ListingReportTest, TextIsLeftAlignedForAPlainGridAndRightAlignedForARichGridView) {
     addRows(1);
     // ESPECIE (text) from 1 to 151, CHAVE (number) from 161 to 261.
-    const QList<ColumnSpec> columns = {{"ESPECIE", "Espécie", 150}, {"CHAVE", "Chave", 100}};
+    const QList<ColumnSetup> columns = {{"ESPECIE", "Espécie", 150}, {"CHAVE", "Chave", 100}};
     auto g = grid<DbGrid>(columns);
     struct Case {
         const char* name;
