@@ -3,6 +3,7 @@
 #include "epta/EptaObjects.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "framework/FrameworkObjects.h"
+#include "framework/PrintedReports.h"
 #include "framework/TF_PesquisaGlobal.h"
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -47,6 +48,7 @@ void EptaLibrary::startUp() {
     shared::F_Erro = new shared::TF_Erro();
     shared::DataModule_Library = new shared::TDataModule_Library();
     shared::WorkstationSettings::install();
+    framework::registerPrintedReports();
     m_started = true;
 }
 
@@ -116,6 +118,7 @@ void EptaLibrary::LibExit() {
     destroy(framework::F_PesquisaGlobal2);
     destroy(framework::F_PesquisaGlobal);
     destroy(shared::F_Erro);
+    framework::unregisterPrintedReports();
     destroy(shared::DataModule_Library); // detaches the host's handle without closing it
     platform::i18n::LocalizerFile::install(nullptr);
     Application& app = Application::instance();

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -206,6 +208,40 @@ TEST_F(HostExportsTest, LibExitDestroysInOrderAndLeavesTheHostsConnection) {
     dbSync();
     plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
     EXPECT_EQ(openScreens().size(), 1);
+}
+
+TEST_F(HostExportsTest, CtrlPOnTheImportListOpensThePreviewOfTheListing) {
+    data->importHeader({.company = 1});
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    const QList<QWidget*> screens = openScreens();
+    ASSERT_EQ(screens.size(), 1);
+    QWidget* screen = screens.first();
+    auto* grid = screen->findChild<QAbstractItemView*>(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QApplication::setActiveWindow(screen);
+    grid->setFocus();
+    QString className, title, firstAction;
+    bool maximised = false;
+    ModalDriver driver([&](QWidget* modal) {
+        className = QString::fromLatin1(modal->metaObject()->className());
+        title = modal->windowTitle();
+        maximised = modal->windowState().testFlag(Qt::WindowMaximized);
+        if (auto* toolBar = modal->findChild<QToolBar*>(); toolBar && !toolBar->actions().isEmpty())
+            firstAction = toolBar->actions().first()->objectName();
+        modal->resize(1000, 700);
+        QApplication::processEvents();
+        testsupport::saveScreenshot(modal, QStringLiteral("Visualizacao_listagem"));
+        modal->close();
+    });
+    QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(driver.acted()) << "Ctrl+P opened nothing";
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(className, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(title, QStringLiteral("Visualização"));
+    EXPECT_TRUE(maximised);
+    EXPECT_EQ(firstAction, QStringLiteral("SalvarPDF")) << "saving as PDF comes first";
 }
 
 TEST(HostPrograms, ACHostWithoutQtRunsThePlugin) {

@@ -65,8 +65,11 @@ void Application::handleException(QObject* sender, std::exception_ptr error) noe
                 m_handler(sender, e);
             } catch (const SilentAbort&) {
             } catch (const std::exception& inner) {
-                // The handler itself failed (the database could not word the error): show what it met.
-                showDefaultError(QString::fromUtf8(inner.what()));
+                // The handler itself failed (the database could not word the error): show the error the
+                // user met as well as why it could not be worded, or the first one would be lost.
+                showDefaultError(QString::fromUtf8(e.what()) +
+                                 QStringLiteral("\n\nA mensagem não pôde ser traduzida: ") +
+                                 QString::fromUtf8(inner.what()));
             } catch (...) {
                 showDefaultError(QString::fromUtf8(e.what()));
             }

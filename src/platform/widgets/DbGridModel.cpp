@@ -160,7 +160,7 @@ QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int r
         return c.fieldName;
     }
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return QVariant::fromValue(m_effective[section].titleAlignment);
     return {};
 }
 

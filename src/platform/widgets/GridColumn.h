@@ -14,6 +14,7 @@ struct GridColumn {
     bool visible = true;
     bool hasButton = false; // a button inside the cell (cellButtonClicked)
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString inputMask;
     bool upperCase = false;
     bool multiLine = false; // memo shown as text; its editor drops down the whole text

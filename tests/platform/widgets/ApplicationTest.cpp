@@ -52,12 +52,14 @@ TEST_F(ApplicationTest, SilentAbortIsDropped) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_F(ApplicationTest, AFailingHandlerFallsBackToTheDefaultBoxWithItsOwnError) {
+TEST_F(ApplicationTest, AFailingHandlerFallsBackToTheDefaultBoxWithTheOriginalAndItsOwnError) {
     Application::instance().setExceptionHandler(
         [](QObject*, const std::exception&) { throw std::runtime_error("no such function: MENSAGEM_ERRO"); });
-    guarded(nullptr, [] { throw std::runtime_error("original"); });
+    guarded(nullptr, [] { throw std::runtime_error("ORA-00001: unique constraint"); });
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("no such function: MENSAGEM_ERRO"));
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("ORA-00001: unique constraint\n\nA mensagem não pôde ser "
+                                                    "traduzida: no such function: MENSAGEM_ERRO"));
 }
 
 TEST_F(ApplicationTest, NonStandardExceptionsAreShownToo) {
