@@ -139,7 +139,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
             [this] { guarded(B_Imprime, [this] { B_ImprimeClick(B_Imprime); }); });
     OnShow = [this](QObject* Sender) { FormShow(Sender); };
 
-    FormCreate(this);
+    initialize(); // FormCreate now, as this screen's: the list below needs the company and period
     Q_Inconsistencia.open();
     updateFooter();
 }
