@@ -46,7 +46,7 @@ public:
 
     // The browse form's side.
     void CriaRelatorio(platform::widgets::DbGrid& grid, Source kind) override;
-    void setTitle(const QString& title) override { setTitleText(title); }
+    void setTitle(const QString& text) override { setTitleText(text); }
     void preview() override;
 
     // The dataset the listing prints (none before building or when the grid has none).
