@@ -51,9 +51,13 @@ void EptaLibrary::startUp() {
     try {
         createLibraryObjects();
     } catch (const std::exception& error) {
+        m_startUpFailure = QString::fromUtf8(error.what());
+    } catch (...) {
+        m_startUpFailure = QStringLiteral("Erro desconhecido.");
+    }
+    if (!m_startUpFailure.isEmpty()) {
         // Nothing half made stays behind: the objects already created go, and later calls say why.
         releaseLibraryObjects();
-        m_startUpFailure = QString::fromUtf8(error.what());
         throw shared::GeneralError(
             QStringLiteral("Não foi possível iniciar a integração EPTA: %1").arg(m_startUpFailure));
     }
