@@ -3,6 +3,7 @@
 #include "epta/EptaObjects.h"
 #include "epta/ParametrosTab.h"
 #include "epta/ProgressLog.h"
+#include "epta/SupplyFileReader.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
@@ -347,14 +348,29 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
     QByteArray junk(4096, '\0');
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 7919 + 13) % 256);
+    // Read byte by byte, junk and UTF-16 without a mark fail at the odometer; its ten characters include
+    // control characters, which the comparison leaves out.
+    const auto odometerOf = [](const QByteArray& bytes) {
+        return epta::SupplyFileReader::slice(
+            epta::SupplyFileReader::decode(bytes, "Windows-1252").lines.first(), 12, 10);
+    };
+    const auto printable = [](QString text) {
+        text.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        return text;
+    };
+    const QString notANumber = QStringLiteral("\"%1\" não é um valor numérico válido (campo HODOMETRO).");
+    const QByteArray unmarked = utf16(QString::fromLatin1(cleanBytes));
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString reason;
     } cases[] = {
-        {"junk.bin", junk},
-        {"utf16.txt", QByteArray(utf16(QString::fromLatin1(cleanBytes)))},
-        {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x')},
-        {"big.txt", QByteArray(50 * 1024 * 1024, 'A')},
+        {"junk.bin", junk, notANumber.arg(odometerOf(junk))},
+        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked))},
+        {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x'),
+         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO).")},
+        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'),
+         QStringLiteral("\"AAAAAAAAAA\" não é um valor numérico válido (campo HODOMETRO).")},
     };
     withNewImport([&] {
         load(sample("abast_demo.txt"));
@@ -366,7 +382,8 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
             f.close();
             load(f.fileName());
             EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
-            EXPECT_FALSE(log().last().isEmpty()) << c.name << ": the reason is the last line of the log";
+            EXPECT_EQ(printable(log().last()), printable(c.reason))
+                << c.name << ": the reason is the last line of the log";
             EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
                 << c.name << ": the lines loaded before stay";
         }
