@@ -8,6 +8,7 @@
 #include "SupplyFileReader.h"
 #include "SupplyImporter.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RegionalSettings.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbBandedGrid.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SilentAbort.h"
 #include "platform/widgets/SpeedButton.h"
+#include "shared/GeneralError.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +33,21 @@ using platform::db::Query;
 using platform::widgets::guarded;
 using platform::widgets::MessageBoxes;
 using platform::widgets::SpeedButton;
+
+namespace {
+
+// The error's whole text: what() ends at the first NUL, and a value quoted from a damaged file may hold one.
+QString errorText(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const platform::db::DataSetError*>(&error))
+        return e->message();
+    if (const auto* e = dynamic_cast<const platform::db::DatabaseError*>(&error))
+        return e->message();
+    if (const auto* e = dynamic_cast<const shared::GeneralError*>(&error))
+        return e->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
 
 const QColor TF_IntegracaoEPTADetalhe::kVerde(0, 128, 0);
 const QColor TF_IntegracaoEPTADetalhe::kVermelho(255, 0, 0);
@@ -327,7 +344,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
                 failed = true;
         } catch (const std::exception& e) {
             failed = true;
-            errorMessage = QString::fromUtf8(e.what());
+            errorMessage = errorText(e);
         }
     }
 
@@ -421,7 +438,7 @@ void TF_IntegracaoEPTADetalhe::processarRegistros() {
         // The failure is reported in the log only; the import keeps its state.
         adicionarProgresso((processing ? QStringLiteral("Falha no Processamento, Erro: ")
                                        : QStringLiteral("Falha no Cancelamento, Erro: ")) +
-                               QString::fromUtf8(e.what()),
+                               errorText(e),
                            kVermelho);
     }
 }

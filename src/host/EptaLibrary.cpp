@@ -11,6 +11,7 @@
 #include "platform/i18n/LocalizerFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/MessageBoxes.h"
+#include "shared/GeneralError.h"
 #include "shared/LibraryObjects.h"
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
@@ -40,7 +41,31 @@ EptaLibrary& EptaLibrary::instance() {
 void EptaLibrary::startUp() {
     if (m_started)
         return;
+    if (!m_startUpFailure.isEmpty())
+        throw shared::GeneralError(
+            QStringLiteral(
+                "A integração EPTA não está disponível porque a sua inicialização falhou: %1 Feche "
+                "o programa, corrija a causa e abra-o novamente.")
+                .arg(m_startUpFailure));
+    // Kept when start-up fails: the error is shown with it, and LibExit releases it.
     Application::instance().ensureQtApplication(QByteArrayLiteral("epta"));
+    try {
+        createLibraryObjects();
+    } catch (const std::exception& error) {
+        m_startUpFailure = QString::fromUtf8(error.what());
+    } catch (...) {
+        m_startUpFailure = QStringLiteral("Erro desconhecido.");
+    }
+    if (!m_startUpFailure.isEmpty()) {
+        // Nothing half made stays behind: the objects already created go, and later calls say why.
+        releaseLibraryObjects();
+        throw shared::GeneralError(
+            QStringLiteral("Não foi possível iniciar a integração EPTA: %1").arg(m_startUpFailure));
+    }
+    m_started = true;
+}
+
+void EptaLibrary::createLibraryObjects() {
     // The grids of this library need no deferred initialisation before the first form is created.
     framework::F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
     framework::F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
@@ -49,7 +74,16 @@ void EptaLibrary::startUp() {
     shared::DataModule_Library = new shared::TDataModule_Library();
     shared::WorkstationSettings::install();
     framework::registerPrintedReports();
-    m_started = true;
+}
+
+void EptaLibrary::releaseLibraryObjects() {
+    framework::unregisterPrintedReports();
+    destroy(framework::F_PesquisaGlobal5);
+    destroy(framework::F_PesquisaGlobal2);
+    destroy(framework::F_PesquisaGlobal);
+    destroy(shared::F_Erro);
+    destroy(shared::DataModule_Library); // detaches the host's handle without closing it
+    platform::i18n::LocalizerFile::install(nullptr);
 }
 
 void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
@@ -114,18 +148,13 @@ void EptaLibrary::LibExit() {
     for (const QPointer<epta::TF_IntegracaoEPTA>& screen : std::as_const(m_screens))
         delete screen.data();
     m_screens.clear();
-    destroy(framework::F_PesquisaGlobal5);
-    destroy(framework::F_PesquisaGlobal2);
-    destroy(framework::F_PesquisaGlobal);
-    destroy(shared::F_Erro);
-    framework::unregisterPrintedReports();
-    destroy(shared::DataModule_Library); // detaches the host's handle without closing it
-    platform::i18n::LocalizerFile::install(nullptr);
+    releaseLibraryObjects();
     Application& app = Application::instance();
     app.clearExceptionHandler();
     app.releaseMainWindow();
     app.releaseQtApplication();
     m_started = false;
+    m_startUpFailure.clear();
 }
 
 } // namespace host

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 class QDialog;
 
@@ -20,7 +21,9 @@ public:
     static EptaLibrary& instance();
 
     bool isStarted() const { return m_started; }
-    // Creates the library-wide objects, once; the first routine the host calls runs it.
+    // Creates the library-wide objects, once; the first routine the host calls runs it. It either completes
+    // or releases what it had created and raises the reason; every later call until LibExit then refuses
+    // with that reason instead of starting again.
     void startUp();
     void DBSync(const platform::db::NativeHandle& hDBIDb);
     void Ex_F_IntegracaoEPTA(bool Modal);
@@ -32,7 +35,12 @@ public:
 private:
     EptaLibrary() = default;
 
+    void createLibraryObjects();
+    // Destroys the library-wide objects that exist, in creation order; each reference is cleared first.
+    static void releaseLibraryObjects();
+
     bool m_started = false;
+    QString m_startUpFailure; // why the last start-up failed; empty when it did not
     QList<QPointer<epta::TF_IntegracaoEPTA>> m_screens;
 };
 

@@ -3,10 +3,12 @@
 #include "epta/EptaObjects.h"
 #include "epta/ParametrosTab.h"
 #include "epta/ProgressLog.h"
+#include "epta/SupplyFileReader.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DbBandedGrid.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStringEncoder>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -215,12 +219,16 @@ TEST_F(DetailScreenTest, ReloadingTheSameFileAsksFirst) {
 
 TEST_F(DetailScreenTest, AFileThatStopsTheLoadKeepsWhatWasStored) {
     withNewImport([&] {
+        // Four supplies go in (the 98-character one with its attendant message); the empty line between
+        // supplies stops the load at its date, a lone blank, and the last supply is never read.
         load(sample("abast_limites.txt"));
         EXPECT_EQ(state(), QStringLiteral("P"));
-        EXPECT_FALSE(log().last().isEmpty()) << "the conversion's message ends the log";
+        EXPECT_EQ(log().last(),
+                  QStringLiteral("\" \" não é uma data e hora válida (campo DATA_ABASTECIMENTO)."));
         const int stored = detail().qryImportacaoItem.recordCount();
-        EXPECT_GT(stored, 0);
-        EXPECT_LT(stored, 7);
+        EXPECT_EQ(stored, 4);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+                  QStringLiteral("4"));
         // An empty file has no lines: imported, nothing added, an empty stored copy.
         QFile empty(dir.path(QStringLiteral("vazio.txt")));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
@@ -340,14 +348,29 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
     QByteArray junk(4096, '\0');
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = char((i * 7919 + 13) % 256);
+    // Read byte by byte, junk and UTF-16 without a mark fail at the odometer; its ten characters include
+    // control characters, which the comparison leaves out.
+    const auto odometerOf = [](const QByteArray& bytes) {
+        return epta::SupplyFileReader::slice(
+            epta::SupplyFileReader::decode(bytes, "Windows-1252").lines.first(), 12, 10);
+    };
+    const auto printable = [](QString text) {
+        text.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        return text;
+    };
+    const QString notANumber = QStringLiteral("\"%1\" não é um valor numérico válido (campo HODOMETRO).");
+    const QByteArray unmarked = utf16(QString::fromLatin1(cleanBytes));
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString reason;
     } cases[] = {
-        {"junk.bin", junk},
-        {"utf16.txt", QByteArray(utf16(QString::fromLatin1(cleanBytes)))},
-        {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x')},
-        {"big.txt", QByteArray(50 * 1024 * 1024, 'A')},
+        {"junk.bin", junk, notANumber.arg(odometerOf(junk))},
+        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked))},
+        {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x'),
+         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO).")},
+        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'),
+         QStringLiteral("\"AAAAAAAAAA\" não é um valor numérico válido (campo HODOMETRO).")},
     };
     withNewImport([&] {
         load(sample("abast_demo.txt"));
@@ -359,12 +382,212 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
             f.close();
             load(f.fileName());
             EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
-            EXPECT_FALSE(log().last().isEmpty()) << c.name << ": the reason is the last line of the log";
+            EXPECT_EQ(printable(log().last()), printable(c.reason))
+                << c.name << ": the reason is the last line of the log";
             EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
                 << c.name << ": the lines loaded before stay";
         }
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DetailScreenTest, AFileThatCannotBeReadFailsTheLoadAndKeepsTheStoredCopy) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        ASSERT_EQ(state(), QStringLiteral("P"));
+        const QString storedBefore =
+            scalar(QStringLiteral("SELECT ARQUIVO_IMPORTADO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""));
+        ASSERT_FALSE(storedBefore.isEmpty());
+        // A folder where the file should be: it exists, but it cannot be read as one.
+        ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("travado.txt"))));
+        load(dir.path(QStringLiteral("travado.txt")));
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Não foi possível ler o arquivo \"travado.txt\".")});
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_EQ(log(), (QStringList{QString(), QString()}));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 10);
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT NOME_ARQUIVO || '.' || EXTENSAO_ARQUIVO || '|' || SITUACAO FROM "
+                                  "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+            QStringLiteral("abast_erros.txt|P"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ARQUIVO_IMPORTADO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+                  storedBefore);
+    });
+}
+
+TEST_F(DetailScreenTest, AnOverwriteWhoseOldLinesCannotBeDeletedAddsTheNewOnesAndFails) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(detail().qryImportacaoItem.recordCount(), 14);
+        // Still pending, so the overwrite is allowed; the database then refuses to delete the old lines.
+        connection.exec(QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" SET SITUACAO = 'P'"));
+        screen->MainTable.fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("P"));
+        connection.exec(QStringLiteral(
+            "CREATE TRIGGER FALHA_APAGAR BEFORE DELETE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+            "BEGIN SELECT RAISE(ABORT, 'falha simulada ao apagar'); END"));
+        boxes.answer(mrYes);
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 28);
+        EXPECT_EQ(log().mid(log().size() - 2), (QStringList{QString(), QString()}));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+                  QStringLiteral("28"));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DetailScreenTest, AnUndoTheServerRefusesIsLoggedAndTheImportStaysProcessed) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        ASSERT_EQ(state(), QStringLiteral("R"));
+        connection.exec(
+            QStringLiteral("CREATE TRIGGER FALHA_DESFAZER BEFORE DELETE ON \"VELDA_MAT.REQUISICAO\" "
+                           "BEGIN SELECT RAISE(ABORT, 'falha simulada ao excluir'); END"));
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        ASSERT_EQ(log().size(), 2);
+        EXPECT_EQ(log().first(), QStringLiteral("Iniciando Cancelamento dos registros processados"));
+        EXPECT_EQ(log().last(), QStringLiteral("Falha no Cancelamento, Erro: Falha ao executar o comando no "
+                                               "banco de dados: falha simulada ao "
+                                               "excluir"));
+        EXPECT_EQ(state(), QStringLiteral("R"));
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Desfazer"));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+    });
+    EXPECT_TRUE(errors.isEmpty()) << "the failure goes to the log, not to the error dialog";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("14"));
+}
+
+TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkStays) {
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        connection.exec(QStringLiteral(
+            "CREATE TRIGGER FALHA_CABECALHO BEFORE UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+            "WHEN NEW.SITUACAO = 'R' BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        ASSERT_EQ(log().size(), 3) << log().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log().at(0), QStringLiteral("Iniciando Processo dos Registros Importados"));
+        EXPECT_EQ(log().at(1), QStringLiteral("Registros Processados com Sucesso!"));
+        EXPECT_EQ(log().at(2), QStringLiteral("Falha no Processamento, Erro: falha simulada no cabeçalho"));
+        EXPECT_EQ(state(), QStringLiteral("R")) << "the new state stays pending in the screen";
+        EXPECT_TRUE(screen->MainTable.isEditing());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+                  QStringLiteral("I"));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("14"))
+        << "the server's work is committed";
+}
+
+TEST_F(DetailScreenTest, TheLogWritesGreenAndRedInBold) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        struct Line {
+            QString text;
+            QColor colour;
+            bool bold;
+        };
+        QList<Line> lines;
+        for (QTextBlock block = detail().richProgresso->document()->begin(); block.isValid();
+             block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                lines.append({block.text(), format.foreground().color(), format.fontWeight() == QFont::Bold});
+            }
+        ASSERT_FALSE(lines.isEmpty());
+        int green = 0;
+        int red = 0;
+        for (const Line& line : lines) {
+            EXPECT_TRUE(line.bold) << line.text.toStdString();
+            if (line.text.startsWith(QStringLiteral("----------- Importando Identificação - "))) {
+                EXPECT_EQ(line.colour, QColor(0, 128, 0)) << line.text.toStdString();
+                ++green;
+            } else if (line.text.startsWith(QStringLiteral("- "))) {
+                EXPECT_EQ(line.colour, QColor(255, 0, 0)) << line.text.toStdString();
+                ++red;
+            }
+        }
+        EXPECT_EQ(green, 10);
+        EXPECT_EQ(red, 13) << "nine lines with messages, one log line per entry";
+        // Black, which no action of the screen uses, would be regular.
+        detail().richProgresso->clearLog();
+        detail().richProgresso->add(QStringLiteral("preto"), QColor(Qt::black));
+        const QTextCharFormat black =
+            detail().richProgresso->document()->begin().begin().fragment().charFormat();
+        EXPECT_EQ(black.fontWeight(), QFont::Normal);
+    });
+}
+
+TEST_F(DetailScreenTest, TheGridWritesLinesWithAMessageInRedAndTheSelectedOneWhiteOnDarkBlue) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        const auto& styler = detail().grdDetalhe->cellStyler();
+        ASSERT_TRUE(styler);
+        const QColor prepared(Qt::yellow);
+        const auto colours = [&](int row, bool selected) {
+            QColor text;
+            QColor background = prepared;
+            styler(row, 0, selected, text, background);
+            return std::pair{text, background};
+        };
+        // The first line of the sample passes; the second carries a message.
+        EXPECT_EQ(colours(0, false), std::pair(QColor(Qt::black), prepared));
+        EXPECT_EQ(colours(1, false), std::pair(QColor(255, 0, 0), prepared));
+        for (int row : {0, 1})
+            EXPECT_EQ(colours(row, true), std::pair(QColor(Qt::white), QColor(10, 36, 106))) << row;
+    });
+}
+
+TEST_F(DetailScreenTest, TheMappingAndAttendantMessagesAreShownWhole) {
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        auto* grid = detail().grdDetalhe;
+        const int column = grid->columnOfField(QStringLiteral("MENSAGEM_ERRO"));
+        ASSERT_GE(column, 0);
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->index(row, column).data().toString();
+        const QString plateNotSet =
+            QStringLiteral("- A Placa <ABC1234> e Material <%1>  não estão Parametrizados na "
+                           "Aba Parâmetros da Tela Principal.");
+        const QString attendant =
+            QStringLiteral("- Atenção! Frentista informado no arquivo (%1) não cadastrado como Funcionário.");
+        const QString otherCompany =
+            QStringLiteral("- ATENÇÃO! Abastecimento importado não pertence a Empresa Selecionada!");
+        const QString cr = QStringLiteral("\r");
+        const QStringList expected{
+            QString(),
+            otherCompany,
+            QStringLiteral(
+                "- A Placa <ZZZ9999> e Material <001>  não estão Parametrizados na Aba Parâmetros da "
+                "Tela Principal."),
+            QStringLiteral(
+                "- A Placa <DEF5678> não está Parametrizada o Objeto de Custo na Aba Parâmetros da "
+                "Tela Principal."),
+            QStringLiteral("- A Placa <LOC2B34> não está Parametrizada a coluna Veículo na Aba Parâmetros da "
+                           "Tela Principal - na Banda '\"'De Veículo'\"'"),
+            plateNotSet.arg(QStringLiteral("099")) + cr +
+                QStringLiteral("- O Material < 099 > não possui um Material De correspondente configurado da "
+                               "Aba Parâmetros da Tela Principal."),
+            plateNotSet.arg(QStringLiteral("007")) + cr +
+                QStringLiteral(
+                    "- O Material < 007 > não possui um Material Para correspondente configurado da "
+                    "Aba Parâmetros da Tela Principal."),
+            attendant.arg(QStringLiteral("104")),
+            attendant.arg(QStringLiteral("999")),
+            otherCompany + cr +
+                QStringLiteral(
+                    "- A Placa <ZZZ9999> e Material <005>  não estão Parametrizados na Aba Parâmetros "
+                    "da Tela Principal.") +
+                cr + attendant.arg(QStringLiteral("999")),
+        };
+        ASSERT_EQ(shown.size(), expected.size());
+        for (int row = 0; row < shown.size(); ++row)
+            EXPECT_EQ(shown[row], expected[row]) << "line " << row + 1;
+    });
 }
 
 } // namespace

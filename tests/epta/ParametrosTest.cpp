@@ -263,6 +263,26 @@ TEST_F(ParametrosTest, LeavingTheMovementTypeEdit) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// The movement type only warns: a code the ERP does not know is saved as typed.
+TEST_F(ParametrosTest, AnUnknownMovementTypeWarnsAndIsSavedAsTyped) {
+    data->settings(10, QStringLiteral("/srv/epta"));
+    open();
+    auto* tab = screen->tabParametros;
+    tab->btnGravarConfiguracao->click();
+    tab->edtTipoMovimentacaoREQ->clear();
+    QTest::keyClicks(tab->edtTipoMovimentacaoREQ, QStringLiteral("77"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason); // the clerk tabs to the next field
+    QApplication::sendEvent(tab->edtTipoMovimentacaoREQ, &leave);
+    EXPECT_EQ(warnings(), QStringList{kTipoInvalido});
+    tab->btnGravarConfiguracao->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tab->qryParametros.state(), DataSetState::Browse);
+    EXPECT_EQ(tab->btnGravarConfiguracao->text(), QStringLiteral("&Editar"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CODIGO_TIPO_MOVIMENTACAO_REQ || '|' || CAMINHO_ARQUIVO_EPTA FROM "
+                                    "\"VELDA_FRO.PARAMETRO_EPTA\"")),
+              QStringLiteral("77|/srv/epta"));
+}
+
 TEST_F(ParametrosTest, LocalizaDropsAPendingEditAndGoesBackToReadOnly) {
     data->settings(10, QStringLiteral("/srv/epta"));
     data->plateParameter({.plate = QStringLiteral("ABC 1D23"), .material = 1001, .account = 901});

@@ -27,8 +27,16 @@ QString line(const QString& plate = QStringLiteral("ABC1D23"),
     return l;
 }
 
-TEST(SupplyFileReader, LineIsTwoHundredTwoCharacters) {
-    EXPECT_EQ(line().size(), 202);
+// Positions 5 to 202 are all fields, in order and without gaps: the last character of a full line is read and
+// nothing of it is left out.
+TEST(SupplyFileReader, FieldsCoverPositionsFiveToTwoHundredTwo) {
+    const QString full = line();
+    ASSERT_EQ(full.size(), 202);
+    QString joined;
+    for (const auto& [name, text] : SupplyFileReader::fields(full))
+        joined += name == QLatin1String("DATA_ABASTECIMENTO") ? QString(text).remove(QLatin1Char(' ')) : text;
+    EXPECT_EQ(joined, full.mid(4));
+    EXPECT_EQ(SupplyFileReader::fields(full.left(201)).last().second, QStringLiteral("0000000000000123456"));
 }
 
 TEST(SupplyFileReader, FieldsComeFromTheirPositions) {
