@@ -180,7 +180,7 @@ TF_PesquisaGlobal2::~TF_PesquisaGlobal2() {
     DataSource1->setDataSet(nullptr);
 }
 
-QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int resultColumn, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
     Query.close();
     Query.sql().setLines(SearchClauses::framedStatement(SQL));
@@ -190,9 +190,9 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
         ~CloseQuery() { query.close(); }
     } closeQuery{Query};
 
-    if (ResultField < 1 || ResultField > Query.fieldCount())
-        throw DataSetError(QStringLiteral("A pesquisa não tem a coluna %1 para devolver.").arg(ResultField));
-    m_resultField = ResultField;
+    if (resultColumn < 1 || resultColumn > Query.fieldCount())
+        throw DataSetError(QStringLiteral("A pesquisa não tem a coluna %1 para devolver.").arg(resultColumn));
+    m_resultField = resultColumn;
 
     m_columns.clear();
     for (int i = 0; i < Query.fieldCount(); ++i)

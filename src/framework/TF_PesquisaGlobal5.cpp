@@ -194,7 +194,7 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() {
     DataSource1->setDataSet(nullptr);
 }
 
-QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int resultColumn, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
     Query.close();
     Query.sql().setLines(SearchClauses::framedStatement(SQL, OrderField));
@@ -205,9 +205,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         ~CloseQuery() { query.close(); }
     } closeQuery{Query};
 
-    if (ResultField < 1 || ResultField > Query.fieldCount())
-        throw DataSetError(QStringLiteral("A pesquisa não tem a coluna %1 para devolver.").arg(ResultField));
-    m_resultField = ResultField;
+    if (resultColumn < 1 || resultColumn > Query.fieldCount())
+        throw DataSetError(QStringLiteral("A pesquisa não tem a coluna %1 para devolver.").arg(resultColumn));
+    m_resultField = resultColumn;
 
     m_columns.clear();
     for (int i = 0; i < Query.fieldCount(); ++i)

@@ -7,7 +7,6 @@
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/JulianDay.h"
-#include "platform/db/RegionalSettings.h"
 #include "platform/i18n/LocalizerFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -15,6 +14,7 @@
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
 #include "shared/TF_Erro.h"
+#include "shared/WorkstationSettings.h"
 
 namespace host {
 
@@ -39,16 +39,14 @@ EptaLibrary& EptaLibrary::instance() {
 void EptaLibrary::startUp() {
     if (m_started)
         return;
-    Application::instance().ensureQtApplication();
+    Application::instance().ensureQtApplication(QByteArrayLiteral("epta"));
     // The grids of this library need no deferred initialisation before the first form is created.
     framework::F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
     framework::F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
     framework::F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
     shared::F_Erro = new shared::TF_Erro();
     shared::DataModule_Library = new shared::TDataModule_Library();
-    platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
-    regional.shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    regional.loadFromEnvironment();
+    shared::WorkstationSettings::install();
     m_started = true;
 }
 

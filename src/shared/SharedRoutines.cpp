@@ -1,6 +1,7 @@
 #include "SharedRoutines.h"
 
 #include "GeneralError.h"
+#include "WorkstationSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/JulianDay.h"
@@ -18,7 +19,7 @@ using platform::db::DataSetState;
 using platform::db::Field;
 using platform::db::Query;
 
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBase = WorkstationSettings::databaseName();
 
 // The run time's Trim: every character up to the blank counts as blank, control characters included.
 QString trimBlanks(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "GeneralError.h"
 #include "RolePassword.h"
+#include "WorkstationSettings.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/RegionalSettings.h"
@@ -14,7 +15,7 @@ namespace shared {
 
 namespace {
 
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBase = WorkstationSettings::databaseName();
 const QString kSetEmpresa = QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;");
 const QString kMaskedRoleStatement = QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ***");
 

@@ -233,8 +233,8 @@ TEST_F(ProceduresTest, AnUnknownMovementTypeCanBeStoredInTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessingRefusalTest, ::testing::ValuesIn(refusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Refusal>& refusal) {
+                             return std::string(refusal.param.name);
                          });
 
 TEST_F(ProceduresTest, UndoRefusesAnImportThatWasNotProcessedOrDoesNotExist) {

@@ -266,8 +266,8 @@ TEST_P(WordingTest, TurnsTheEngineTextIntoAShortPortugueseMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, WordingTest, ::testing::ValuesIn(wordingCases),
-                         [](const ::testing::TestParamInfo<WordingCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WordingCase>& wording) {
+                             return std::string(wording.param.name);
                          });
 
 TEST_F(ServerSideTest, ALockedDatabaseIsWordedAsBusy) {

@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
     sqlite3_enable_load_extension(db, 1);
     if (sqlite3_load_extension(db, argv[2], "sqlite3_erpdb_init", &error) != SQLITE_OK)
         return fail("extensão", error);
-    if (sqlite3_exec(db,
-                     "INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '3', 1);"
-                     "SELECT \"VELDA.PKG_VELDA.SET_EMPRESA\"(1);",
-                     NULL, NULL, &error) != SQLITE_OK)
+    if (sqlite3_exec(
+            db,
+            "INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '3', 1);"
+            "SELECT \"VELDA.PKG_VELDA.SET_EMPRESA\"(1);",
+            NULL, NULL, &error) != SQLITE_OK)
         return fail("parâmetros", error);
 
     void* library = dlopen(argv[3], RTLD_NOW | RTLD_LOCAL);

@@ -2,6 +2,7 @@
 #include "erpdb/ErpDb.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteDriver.h"
 #include "shared/GeneralError.h"
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
@@ -140,13 +141,13 @@ protected:
         file = dir.path(QStringLiteral("erp.db"));
         data = std::make_unique<erpdb::DataSetBuilder>(file);
         data->company(1, QStringLiteral("Um")).company(3, QStringLiteral("Três"));
-        platform::db::Database::setConnectionInitializer(erpdb::installServerSide);
+        platform::db::SqliteDriver::instance().setConnectionInitializer(erpdb::installServerSide);
         module = std::make_unique<TDataModule_Library>(dir.path(QString()));
         module->Database1.setTraceHandler(log.handler());
     }
     void TearDown() override {
         module.reset();
-        platform::db::Database::setConnectionInitializer(nullptr);
+        platform::db::SqliteDriver::instance().setConnectionInitializer(nullptr);
         data.reset();
         DataModuleTest::TearDown();
     }

@@ -1,24 +1,11 @@
 #include "Database.h"
 
 #include "DbError.h"
+#include "Driver.h"
 #include "Query.h"
 #include "Session.h"
 
-#include <sqlite3.h>
-
 namespace platform::db {
-
-namespace {
-
-std::function<void(sqlite3*)>& connectionInitializer() {
-    static std::function<void(sqlite3*)> initializer;
-    return initializer;
-}
-
-// A file opened here waits this long for another writer before it reports the database as busy.
-constexpr int kBusyTimeoutMs = 5000;
-
-} // namespace
 
 Database::Database(const QString& databaseName, Session* session)
     : m_name(databaseName), m_session(session ? session : &Session::defaultSession()) {
@@ -42,21 +29,29 @@ void Database::setDatabaseName(const QString& name) {
     m_name = name;
 }
 
+void Database::setClientApi(const QString& clientApi) {
+    if (isConnected())
+        throw DataSetError(
+            QStringLiteral("A interface da conexão \"%1\" só pode ser alterada com ela fechada.")
+                .arg(m_name));
+    m_clientApi = clientApi;
+}
+
 void Database::attach(const NativeHandle& handle) {
     if (isConnected())
         throw DataSetError(QStringLiteral("A conexão \"%1\" já está aberta.").arg(m_name));
-    if (handle.clientApi.compare(QLatin1String("sqlite3"), Qt::CaseInsensitive) != 0)
-        throw DataSetError(
-            QStringLiteral("Interface de banco de dados \"%1\" não suportada; use \"sqlite3\".")
-                .arg(handle.clientApi));
+    Driver* driver = Driver::find(handle.clientApi);
+    if (!driver)
+        throw DataSetError(QStringLiteral("Interface de banco de dados \"%1\" não suportada; use \"%2\".")
+                               .arg(handle.clientApi, Driver::clientApis().join(QStringLiteral("\" ou \""))));
     if (!handle.handle)
         throw DataSetError(QStringLiteral("A conexão recebida do programa principal é nula."));
     // Attaching neither logs in nor runs the after-connect handler: the host prepared its connection.
-    connectTo(static_cast<sqlite3*>(handle.handle), false);
+    connectTo(driver->attach(handle.handle), false);
 }
 
-void Database::connectTo(sqlite3* handle, bool owned) {
-    m_connection = std::make_unique<SqliteConnection>(handle, owned);
+void Database::connectTo(std::unique_ptr<Connection> connection, bool owned) {
+    m_connection = std::move(connection);
     m_ownsHandle = owned;
     m_connection->setTraceHandler(m_trace);
     m_connection->onCommitted = [this] { transactionEnded(true); };
@@ -69,8 +64,8 @@ void Database::detach() {
     m_openTransaction = 0;
 }
 
-sqlite3* Database::nativeHandle() const {
-    return m_connection ? m_connection->handle() : nullptr;
+void* Database::nativeHandle() const {
+    return m_connection ? m_connection->nativeHandle() : nullptr;
 }
 
 void Database::setParams(const QStringList& lines) {
@@ -82,13 +77,7 @@ void Database::setParams(const QStringList& lines) {
 }
 
 QString Database::paramValue(const QString& name) const {
-    for (const QString& line : m_params) {
-        const int eq = int(line.indexOf(QLatin1Char('=')));
-        const QString key = eq < 0 ? line : line.left(eq);
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return eq < 0 ? QString() : line.mid(eq + 1);
-    }
-    return {};
+    return db::paramValue(m_params, name);
 }
 
 bool Database::hasParam(const QString& name) const {
@@ -100,35 +89,14 @@ bool Database::hasParam(const QString& name) const {
     return false;
 }
 
-void Database::setConnectionInitializer(std::function<void(sqlite3*)> initializer) {
-    connectionInitializer() = std::move(initializer);
-}
-
 void Database::open() {
     if (isConnected())
         return;
-    const QString file = paramValue(QStringLiteral("SERVER NAME"));
-    if (file.isEmpty())
-        throw DataSetError(
-            QStringLiteral("Informe o arquivo do banco de dados no parâmetro \"SERVER NAME\"."));
-    sqlite3* handle = nullptr;
-    const QByteArray path = file.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        const QString message = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
-        sqlite3_close_v2(handle);
-        throw DatabaseError(message, 0, file);
-    }
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-    sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    try {
-        if (connectionInitializer())
-            connectionInitializer()(handle);
-    } catch (...) {
-        sqlite3_close_v2(handle);
-        throw;
-    }
-    connectTo(handle, true);
+    Driver* driver = Driver::find(m_clientApi);
+    if (!driver)
+        throw DataSetError(QStringLiteral("Interface de banco de dados \"%1\" não suportada; use \"%2\".")
+                               .arg(m_clientApi, Driver::clientApis().join(QStringLiteral("\" ou \""))));
+    connectTo(driver->open(m_params), true);
     if (afterConnect) {
         try {
             afterConnect(*this);
@@ -170,7 +138,7 @@ void Database::rollback() {
     connection().rollback();
 }
 
-SqliteConnection& Database::connection() const {
+Connection& Database::connection() const {
     if (!m_connection)
         throw DataSetError(QStringLiteral("A conexão \"%1\" não está aberta.").arg(m_name));
     return *m_connection;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "Connection.h"
 #include "NativeHandle.h"
-#include "SqliteConnection.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-struct sqlite3;
 
 namespace platform::db {
 
@@ -18,10 +16,11 @@ class Session;
 
 // A named connection. It either attaches to a host's open handle (and later only detaches from it:
 // the host's connection is never closed here) or opens one itself from its parameter list, in which
-// case its after-connect handler runs. Transactions are those of the connection.
+// case its after-connect handler runs. Transactions are those of the connection. The engine behind it is
+// reached through a Driver and its Connection; nothing here knows which one it is.
 class Database {
 public:
-    explicit Database(const QString& databaseName = QStringLiteral("Data_Base"), Session* session = nullptr);
+    explicit Database(const QString& databaseName, Session* session = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -32,12 +31,17 @@ public:
     QString driverName() const { return m_driverName; }
     void setDriverName(const QString& name) { m_driverName = name; }
 
-    // Host hand-over.
+    // Client API of the driver that opens this connection's own connections ("sqlite3" unless set);
+    // attaching goes by the handle's API instead.
+    const QString& clientApi() const { return m_clientApi; }
+    void setClientApi(const QString& clientApi);
+
+    // Host hand-over: the driver is the one of the handle's client API.
     void attach(const NativeHandle& handle);
     void detach();
     bool isConnected() const { return m_connection != nullptr; }
     bool isAttached() const { return m_connection && !m_ownsHandle; }
-    sqlite3* nativeHandle() const;
+    void* nativeHandle() const;
 
     // Parameters as "NAME=value" lines; changed only while not connected.
     const QStringList& params() const { return m_params; }
@@ -46,15 +50,13 @@ public:
     QString paramValue(const QString& name) const;
     bool hasParam(const QString& name) const;
 
-    // Opens a connection of its own to the file named by the "SERVER NAME" parameter, prepares it with
-    // the installed connection initializer and runs `afterConnect`. A failing handler closes it again.
+    // Opens a connection of its own through the driver of `clientApi()` from the parameter list (the
+    // SQLite driver reads the file from "SERVER NAME") and runs `afterConnect`. A failing handler closes
+    // it again.
     void open();
     // Closes every dataset, then detaches from the host's handle or closes the own connection.
     void close();
     std::function<void(Database&)> afterConnect;
-
-    // What a connection opened here needs before use (the ERP database's server side, for instance).
-    static void setConnectionInitializer(std::function<void(sqlite3*)> initializer);
 
     // Datasets that use this connection.
     void closeDataSets();
@@ -66,7 +68,7 @@ public:
     void rollback();
 
     // Raises a DataSetError while not connected.
-    SqliteConnection& connection() const;
+    Connection& connection() const;
 
     void setTraceHandler(TraceHandler handler);
 
@@ -77,14 +79,15 @@ public:
     quint64 currentTransaction();
 
 private:
-    void connectTo(sqlite3* handle, bool owned);
+    void connectTo(std::unique_ptr<Connection> connection, bool owned);
     void transactionEnded(bool committed);
 
     QString m_name;
     Session* m_session;
     QString m_driverName;
     QStringList m_params;
-    std::unique_ptr<SqliteConnection> m_connection;
+    QString m_clientApi = QStringLiteral("sqlite3");
+    std::unique_ptr<Connection> m_connection;
     bool m_ownsHandle = false;
     QList<Query*> m_dataSets;
     TraceHandler m_trace;

@@ -179,7 +179,7 @@ QVariant Field::convert(const QVariant& value) const {
     case FieldKind::Text:
     case FieldKind::LargeText: {
         const QString text = RegionalSettings::current().formatVariant(value);
-        return text.isEmpty() ? QVariant() : QVariant(text); // the ERP's database keeps no empty texts
+        return text.isEmpty() ? QVariant() : QVariant(text); // Oracle keeps no empty texts
     }
     }
     return value;

@@ -5,7 +5,7 @@
 namespace platform::db {
 
 // Date-times are stored as Julian day numbers (REAL): whole days plus the fraction of the day, so day
-// arithmetic in statements (a date plus 0.99999) works as on the ERP's server. Values are naive local
+// arithmetic in statements (a date plus 0.99999) works as on an Oracle server. Values are naive local
 // date-times: no time zone is attached or converted.
 double toJulianDay(const QDateTime& value);
 QDateTime fromJulianDay(double julianDay);

@@ -18,7 +18,7 @@ enum class ParamKind { Unknown, Number, Text, DateTime, LargeText, Bytes };
 ParamKind paramKindOf(const QVariant& value);
 
 // A statement parameter (`:NAME` or `:1`) with its kind and value. An empty text is bound as null,
-// as the ERP's database treats it.
+// as Oracle treats it.
 class Param {
 public:
     explicit Param(const QString& name = {}) : m_name(name) {}

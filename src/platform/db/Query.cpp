@@ -3,8 +3,6 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "DbError.h"
-#include "JulianDay.h"
-#include "RegionalSettings.h"
 #include "Session.h"
 #include "UpdateSql.h"
 
@@ -14,62 +12,6 @@
 namespace platform::db {
 
 namespace {
-
-FieldKind kindFromValue(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return FieldKind::Number;
-    case QMetaType::QByteArray:
-        return FieldKind::Bytes;
-    default:
-        return FieldKind::Text;
-    }
-}
-
-// Brings a value as the engine stored it into the field's kind.
-QVariant fromStorage(const QVariant& raw, FieldKind kind) {
-    if (raw.isNull())
-        return raw;
-    const int type = raw.typeId();
-    switch (kind) {
-    case FieldKind::Number:
-        if (type == QMetaType::LongLong)
-            return double(raw.toLongLong());
-        if (type == QMetaType::QString) {
-            bool ok = false;
-            const double d = raw.toString().toDouble(&ok);
-            return ok ? QVariant(d) : raw;
-        }
-        return raw;
-    case FieldKind::DateTime:
-        if (type == QMetaType::Double || type == QMetaType::LongLong)
-            return fromJulianDay(raw.toDouble());
-        if (type == QMetaType::QString) {
-            QDateTime dt = QDateTime::fromString(raw.toString(), Qt::ISODate);
-            if (!dt.isValid()) {
-                if (const auto parsed = RegionalSettings::current().parseDateTime(raw.toString()))
-                    dt = *parsed;
-            }
-            return dt.isValid() ? QVariant(dt) : raw;
-        }
-        return raw;
-    case FieldKind::Text:
-    case FieldKind::LargeText:
-        if (type == QMetaType::LongLong)
-            return QString::number(raw.toLongLong());
-        if (type == QMetaType::Double)
-            return QString::number(raw.toDouble(), 'g', 15);
-        if (type == QMetaType::QByteArray)
-            return QString::fromUtf8(raw.toByteArray());
-        return raw;
-    case FieldKind::Bytes:
-        if (type == QMetaType::QString)
-            return raw.toString().toUtf8();
-        return raw;
-    }
-    return raw;
-}
 
 bool sameValue(const Field& field, const QVariant& stored, const QVariant& wanted, LocateOptions options) {
     if (wanted.isNull() || (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty()))
@@ -190,38 +132,22 @@ void Query::open() {
     if (result.columns.isEmpty())
         throw DataSetError(QStringLiteral("A instrução de \"%1\" não devolve registros.").arg(m_name));
 
-    const int columns = int(result.columns.size());
-    QVector<FieldKind> kinds(columns);
     m_fields.clear();
     QSet<QString> used;
-    for (int c = 0; c < columns; ++c) {
-        int size = 0;
+    for (int c = 0; c < int(result.columns.size()); ++c) {
         const ResultColumn& column = result.columns[c];
-        if (!column.declType.isEmpty()) {
-            kinds[c] = Field::kindFromDeclaredType(column.declType, &size);
-        } else {
-            // An expression has no declared type: its values tell.
-            kinds[c] = FieldKind::Text;
-            for (const auto& row : result.rows)
-                if (!row[c].isNull()) {
-                    kinds[c] = kindFromValue(row[c]);
-                    break;
-                }
-        }
         QString name = column.name;
         for (int n = 1; used.contains(name.toUpper()); ++n)
             name = column.name + QLatin1Char('_') + QString::number(n);
         used.insert(name.toUpper());
-        m_fields.push_back(std::make_unique<Field>(this, c, name, kinds[c], size));
+        m_fields.push_back(std::make_unique<Field>(this, c, name, column.kind, column.size));
     }
 
     m_rows.clear();
     m_rows.reserve(result.rows.size());
-    for (auto& raw : result.rows) {
+    for (auto& values : result.rows) {
         auto row = std::make_unique<Row>();
-        for (int c = 0; c < columns; ++c)
-            raw[c] = fromStorage(raw[c], kinds[c]);
-        row->values = std::move(raw);
+        row->values = std::move(values);
         row->original = row->values;
         m_rows.push_back(std::move(row));
     }

@@ -34,7 +34,8 @@ class Query {
 public:
     using Event = std::function<void(Query&)>;
 
-    explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+    // Without a name the dataset uses the session's default connection.
+    explicit Query(const QString& databaseName = {});
     virtual ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;

@@ -11,15 +11,6 @@ RegionalSettings& RegionalSettings::current() {
     return settings;
 }
 
-void RegionalSettings::loadFromEnvironment() {
-    const QString separator = qEnvironmentVariable("EPTA_DECIMAL_SEPARATOR");
-    if (separator.size() == 1)
-        decimalSeparator = separator.at(0);
-    const QByteArray page = qgetenv("EPTA_CODE_PAGE");
-    if (!page.isEmpty())
-        codePage = page;
-}
-
 QString RegionalSettings::formatNumber(double value) const {
     if (std::isnan(value) || std::isinf(value))
         return QString::number(value);

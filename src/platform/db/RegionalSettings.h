@@ -10,8 +10,9 @@
 namespace platform::db {
 
 // The workstation's regional settings that every conversion between text, numbers and dates follows.
-// One process-wide object; the values are settings (the file-loading screens read the decimal separator
-// and the code page of files without a byte-order mark from here), not constants spread over the code.
+// One process-wide object; the values are settings the program sets at start-up (file-loading screens
+// read the decimal separator and the code page of files without a byte-order mark from here), not
+// constants spread over the code. Until then they hold a Brazilian workstation's defaults.
 class RegionalSettings {
 public:
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy"); // day, month, year order and widths
@@ -21,9 +22,6 @@ public:
     QByteArray codePage = "Windows-1252"; // single-byte code page of text without a byte-order mark
 
     static RegionalSettings& current();
-    // Takes the workstation's settings from the environment: EPTA_DECIMAL_SEPARATOR (one character) and
-    // EPTA_CODE_PAGE (a code page name such as "Windows-1252"); what is not set keeps its value.
-    void loadFromEnvironment();
 
     // Number as the platform shows it: up to 15 significant digits, no group separators.
     QString formatNumber(double value) const;

@@ -18,9 +18,15 @@ Database* Session::findDatabase(const QString& name) const {
 }
 
 Database& Session::database(const QString& name) const {
-    if (Database* db = findDatabase(name))
+    if (name.isEmpty() && m_defaultName.isEmpty()) {
+        if (m_databases.size() == 1)
+            return *m_databases.first();
+        throw DataSetError(QStringLiteral("Nenhuma conexão padrão definida; informe o banco de dados."));
+    }
+    const QString& wanted = name.isEmpty() ? m_defaultName : name;
+    if (Database* db = findDatabase(wanted))
         return *db;
-    throw DataSetError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(name));
+    throw DataSetError(QStringLiteral("Banco de dados \"%1\" não encontrado.").arg(wanted));
 }
 
 void Session::add(Database* database) {

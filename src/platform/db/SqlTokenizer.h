@@ -6,7 +6,7 @@
 
 namespace platform::db {
 
-// One lexical unit of a statement in the ERP's dialect. Tokens cover the text completely and in order,
+// One lexical unit of a statement in the Oracle dialect. Tokens cover the text completely and in order,
 // blanks and comments included, so a rewriter can copy everything it does not change byte for byte.
 struct SqlToken {
     enum class Kind {

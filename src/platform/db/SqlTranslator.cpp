@@ -212,7 +212,7 @@ private:
         return result;
     }
 
-    // Rewrites the dotted chain starting at identifier `first` when it names an object of the ERP's
+    // Rewrites the dotted chain starting at identifier `first` when it names an object of the dialect's
     // schemas, a sequence, or SYSDATE / USER. Returns the index of the chain's last token.
     qsizetype rewriteChain(qsizetype first, qsizetype last, QList<Edit>& result) const {
         const qsizetype chainLast = chainEnd(first, last);

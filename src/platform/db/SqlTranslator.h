@@ -10,7 +10,7 @@
 
 namespace platform::db {
 
-// Turns statements written in the ERP's Oracle dialect into the embedded engine's SQL. It works on
+// Turns statements written in the Oracle dialect into the embedded engine's SQL. It works on
 // tokens, so string literals, quoted names and comments are never touched. What it does not know is
 // passed on unchanged: the engine's own error then reaches the user.
 class SqlTranslator {

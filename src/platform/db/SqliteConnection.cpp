@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "JulianDay.h"
+#include "RegionalSettings.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,83 @@ bool isBlankTail(const char* tail) {
         }
     }
     return true;
+}
+
+// A column's value as the engine stored it: integer, real, text, bytes or null.
+QVariant storedValue(sqlite3_stmt* stmt, int c) {
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, c));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, c);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        return QByteArray(data, sqlite3_column_bytes(stmt, c));
+    }
+    default:
+        return {};
+    }
+}
+
+// The kind of an expression's column, which has no declared type: its values tell.
+FieldKind kindFromValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return FieldKind::Number;
+    case QMetaType::QByteArray:
+        return FieldKind::Bytes;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+// Brings a stored value into the column's kind.
+QVariant fromStorage(const QVariant& raw, FieldKind kind) {
+    if (raw.isNull())
+        return raw;
+    const int type = raw.typeId();
+    switch (kind) {
+    case FieldKind::Number:
+        if (type == QMetaType::LongLong)
+            return double(raw.toLongLong());
+        if (type == QMetaType::QString) {
+            bool ok = false;
+            const double d = raw.toString().toDouble(&ok);
+            return ok ? QVariant(d) : raw;
+        }
+        return raw;
+    case FieldKind::DateTime:
+        if (type == QMetaType::Double || type == QMetaType::LongLong)
+            return fromJulianDay(raw.toDouble());
+        if (type == QMetaType::QString) {
+            QDateTime dt = QDateTime::fromString(raw.toString(), Qt::ISODate);
+            if (!dt.isValid()) {
+                if (const auto parsed = RegionalSettings::current().parseDateTime(raw.toString()))
+                    dt = *parsed;
+            }
+            return dt.isValid() ? QVariant(dt) : raw;
+        }
+        return raw;
+    case FieldKind::Text:
+    case FieldKind::LargeText:
+        if (type == QMetaType::LongLong)
+            return QString::number(raw.toLongLong());
+        if (type == QMetaType::Double)
+            return QString::number(raw.toDouble(), 'g', 15);
+        if (type == QMetaType::QByteArray)
+            return QString::fromUtf8(raw.toByteArray());
+        return raw;
+    case FieldKind::Bytes:
+        if (type == QMetaType::QString)
+            return raw.toString().toUtf8();
+        return raw;
+    }
+    return raw;
 }
 
 } // namespace
@@ -212,12 +290,17 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, Resu
         return 0;
     sqlite3_stmt* stmt = prepared.stmt;
     const int columns = sqlite3_column_count(stmt);
+    QVector<bool> declared(columns, false);
     if (result) {
         result->columns.clear();
         for (int c = 0; c < columns; ++c) {
-            const char* decl = sqlite3_column_decltype(stmt, c);
-            result->columns.append({QString::fromUtf8(sqlite3_column_name(stmt, c)),
-                                    decl ? QString::fromUtf8(decl) : QString()});
+            ResultColumn column;
+            column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            if (const char* decl = sqlite3_column_decltype(stmt, c)) {
+                column.kind = Field::kindFromDeclaredType(QString::fromUtf8(decl), &column.size);
+                declared[c] = true;
+            }
+            result->columns.append(column);
         }
     }
     for (;;) {
@@ -230,44 +313,28 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, Resu
             continue;
         QVector<QVariant> row(columns);
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row[c] = qlonglong(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                row[c] = sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row[c] = QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                row[c] = QByteArray(data, sqlite3_column_bytes(stmt, c));
-                break;
-            }
-            default:
-                break; // null
-            }
+            row[c] = storedValue(stmt, c);
+            if (declared[c])
+                row[c] = fromStorage(row[c], result->columns[c].kind);
         }
         result->rows.push_back(std::move(row));
     }
-    return sqlite3_changes(m_db);
-}
-
-void SqliteConnection::trace(const QString& sql, const ParamList& params) {
-    if (!m_trace)
-        return;
-    // A role's password never leaves the statement that carries it.
-    if (firstWord(sql) == QLatin1String("SET")) {
-        const int at = int(sql.indexOf(QLatin1String("IDENTIFIED"), 0, Qt::CaseInsensitive));
-        if (at >= 0) {
-            m_trace(sql.left(at) + QStringLiteral("IDENTIFIED BY ***"), params);
-            return;
+    if (result) {
+        // An expression's column takes the kind of its first value that is not null.
+        for (int c = 0; c < columns; ++c) {
+            if (declared[c])
+                continue;
+            ResultColumn& column = result->columns[c];
+            for (const auto& row : result->rows)
+                if (!row[c].isNull()) {
+                    column.kind = kindFromValue(row[c]);
+                    break;
+                }
+            for (auto& row : result->rows)
+                row[c] = fromStorage(row[c], column.kind);
         }
     }
-    m_trace(sql, params);
+    return sqlite3_changes(m_db);
 }
 
 int SqliteConnection::execute(const QString& sql, const ParamList& params) {
@@ -313,12 +380,10 @@ void SqliteConnection::endedTransaction(const QString& engineSql) {
     // A COMMIT or ROLLBACK written by a caller ends the transaction as the layer's own calls do.
     const QString word = firstWord(engineSql);
     if (word == QLatin1String("COMMIT") || word == QLatin1String("END")) {
-        if (onCommitted)
-            onCommitted();
+        committed();
     } else if (word == QLatin1String("ROLLBACK") &&
                !engineSql.contains(QLatin1String(" TO "), Qt::CaseInsensitive)) {
-        if (onRolledBack)
-            onRolledBack();
+        rolledBack();
     }
 }
 
@@ -334,8 +399,8 @@ void SqliteConnection::control(const char* sql) {
 int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList& params,
                                const QString& original) {
     // The block's own work lives in a savepoint: an error undoes it and leaves the caller's transaction
-    // as it was, as the ERP's server does with an anonymous block.
-    const QByteArray name = "epta_block_" + QByteArray::number(++m_blockDepth);
+    // as it was, as an Oracle server does with an anonymous block.
+    const QByteArray name = "dialect_block_" + QByteArray::number(++m_blockDepth);
     struct DepthGuard {
         int& depth;
         ~DepthGuard() { --depth; }
@@ -358,8 +423,7 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
                 control(release.constData());
                 if (inTransaction())
                     control("COMMIT");
-                if (onCommitted)
-                    onCommitted();
+                committed();
                 control(open.constData());
                 break;
             case BlockStep::Kind::Rollback:
@@ -367,8 +431,7 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
                 control(release.constData());
                 if (inTransaction())
                     control("ROLLBACK");
-                if (onRolledBack)
-                    onRolledBack();
+                rolledBack();
                 control(open.constData());
                 break;
             }
@@ -395,16 +458,14 @@ void SqliteConnection::begin() {
 void SqliteConnection::commit() {
     trace(QStringLiteral("COMMIT"), {});
     control("COMMIT");
-    if (onCommitted)
-        onCommitted();
+    committed();
 }
 
 void SqliteConnection::rollback() {
     trace(QStringLiteral("ROLLBACK"), {});
     if (inTransaction())
         control("ROLLBACK");
-    if (onRolledBack)
-        onRolledBack();
+    rolledBack();
 }
 
 } // namespace platform::db

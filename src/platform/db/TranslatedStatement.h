@@ -16,7 +16,7 @@ struct BlockStep {
     QString sql;
 };
 
-// The embedded engine's form of one statement written in the ERP's dialect.
+// The embedded engine's form of one statement written in the Oracle dialect.
 struct TranslatedStatement {
     enum class Kind {
         Plain, // one statement: `sql`

@@ -10,8 +10,8 @@ namespace platform::widgets {
 namespace {
 // A host without a Qt application gives us no command line; Qt only needs a name that outlives the app.
 int g_argc = 1;
-char g_arg0[] = "epta";
-char* g_argv[] = {g_arg0, nullptr};
+QByteArray g_arg0;
+char* g_argv[] = {nullptr, nullptr};
 } // namespace
 
 Application& Application::instance() {
@@ -19,9 +19,11 @@ Application& Application::instance() {
     return app;
 }
 
-void Application::ensureQtApplication() {
+void Application::ensureQtApplication(const QByteArray& programName) {
     if (QCoreApplication::instance())
         return;
+    g_arg0 = programName;
+    g_argv[0] = g_arg0.data();
     m_ownApp = std::make_unique<QApplication>(g_argc, g_argv);
 }
 

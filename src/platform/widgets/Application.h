@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 #include <exception>
@@ -20,8 +21,8 @@ public:
 
     static Application& instance();
 
-    // Uses the host's QApplication when there is one and creates one otherwise.
-    void ensureQtApplication();
+    // Uses the host's QApplication when there is one and creates one named `programName` otherwise.
+    void ensureQtApplication(const QByteArray& programName = QByteArrayLiteral("application"));
     bool ownsQtApplication() const { return m_ownApp != nullptr; }
     // Destroys the application this library created, if any (at unload, after every window of it).
     void releaseQtApplication();

@@ -228,7 +228,7 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
 
 namespace {
 struct Following {
-    explicit Following(int& counter) : counter(counter) { ++counter; }
+    explicit Following(int& depth) : counter(depth) { ++counter; }
     ~Following() { --counter; }
     Following(const Following&) = delete;
     Following& operator=(const Following&) = delete;

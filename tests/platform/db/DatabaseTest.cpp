@@ -23,6 +23,57 @@ TEST_F(DatabaseTest, SessionFindsTheConnectionWithoutRegardToCase) {
     EXPECT_THROW(Session::defaultSession().database(QStringLiteral("Outra")), DataSetError);
 }
 
+TEST_F(DatabaseTest, DatasetsWithoutANameUseTheSessionsDefaultConnection) {
+    Session& session = Session::defaultSession();
+    const QString before = session.defaultDatabaseName();
+    struct Restore {
+        Session& session;
+        QString name;
+        ~Restore() { session.setDefaultDatabaseName(name); }
+    } restore{session, before};
+
+    session.setDefaultDatabaseName({});
+    EXPECT_EQ(&session.database({}), db.get()); // the only connection
+    {
+        Database other(QStringLiteral("Outra"));
+        EXPECT_THROW(session.database({}), DataSetError); // two and none named: no guess
+        session.setDefaultDatabaseName(QStringLiteral("outra"));
+        Query q;
+        q.sql().add(QStringLiteral("SELECT 1 N FROM DUAL"));
+        EXPECT_THROW(q.open(), DataSetError); // "Outra" is not connected
+        EXPECT_EQ(&q.database(), &other);
+        session.setDefaultDatabaseName(QStringLiteral("Data_Base"));
+        EXPECT_EQ(&session.database({}), db.get());
+    }
+    session.setDefaultDatabaseName(QStringLiteral("Nenhuma"));
+    EXPECT_THROW(session.database({}), DataSetError);
+}
+
+TEST_F(DatabaseTest, TheDriverAnswersTypedValues) {
+    // What the engine stores (Julian day numbers, integers, texts) reaches the layer already typed.
+    const ResultSet result = db->connection().select(
+        QStringLiteral("SELECT ID, NOME, PRECO, DATA, OBS, FOTO, 7 AS SETE, 'x' || NOME AS TEXTO, "
+                       "DATA AS BRUTO FROM APP.ITEM WHERE ID = 1"));
+    ASSERT_EQ(result.columns.size(), 9);
+    ASSERT_EQ(result.rows.size(), 1u);
+    const FieldKind kinds[] = {FieldKind::Number,   FieldKind::Text,      FieldKind::Number,
+                               FieldKind::DateTime, FieldKind::LargeText, FieldKind::Bytes,
+                               FieldKind::Number,   FieldKind::Text,      FieldKind::DateTime};
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(int(result.columns[c].kind), int(kinds[c])) << result.columns[c].name.toStdString();
+    EXPECT_EQ(result.columns[1].size, 20);
+    const QVector<QVariant>& row = result.rows[0];
+    EXPECT_EQ(row[0].typeId(), QMetaType::Double);
+    EXPECT_EQ(row[0].toDouble(), 1.0);
+    EXPECT_EQ(row[2].toDouble(), 5.5);
+    EXPECT_EQ(row[3].typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(row[3].toDateTime(), QDateTime(QDate(2023, 2, 25), QTime(0, 0)));
+    EXPECT_EQ(row[4].toString(), QStringLiteral("texto"));
+    EXPECT_TRUE(row[5].isNull());
+    EXPECT_EQ(row[6].typeId(), QMetaType::Double);
+    EXPECT_EQ(row[7].toString(), QStringLiteral("xDiesel"));
+}
+
 TEST_F(DatabaseTest, DetachingLeavesTheHostsConnectionOpen) {
     Query q;
     q.sql().add(QStringLiteral("SELECT COUNT(*) N FROM APP.ITEM"));

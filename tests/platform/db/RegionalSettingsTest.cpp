@@ -81,18 +81,3 @@ TEST(JulianDay, RoundTripsAndKeepsDayArithmetic) {
     // The final bound of a period, the date plus 0.99999, still covers 23:59:59.
     EXPECT_LE(toJulianDay(t), toJulianDay(midnight) + 0.99999);
 }
-
-TEST(RegionalSettings, EnvironmentOverridesTheDefaults) {
-    RegionalSettings rs;
-    qputenv("EPTA_DECIMAL_SEPARATOR", ".");
-    qputenv("EPTA_CODE_PAGE", "ISO-8859-15");
-    rs.loadFromEnvironment();
-    qunsetenv("EPTA_DECIMAL_SEPARATOR");
-    qunsetenv("EPTA_CODE_PAGE");
-    EXPECT_EQ(rs.decimalSeparator, QLatin1Char('.'));
-    EXPECT_EQ(rs.codePage, QByteArray("ISO-8859-15"));
-    RegionalSettings untouched;
-    untouched.loadFromEnvironment();
-    EXPECT_EQ(untouched.decimalSeparator, QLatin1Char(','));
-    EXPECT_EQ(untouched.codePage, QByteArray("Windows-1252"));
-}

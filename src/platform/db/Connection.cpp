@@ -1,0 +1,44 @@
+#include "Connection.h"
+
+namespace platform::db {
+
+namespace {
+
+QString firstWord(const QString& sql) {
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n && sql[i].isSpace())
+        ++i;
+    const int start = i;
+    while (i < n && sql[i].isLetter())
+        ++i;
+    return sql.mid(start, i - start).toUpper();
+}
+
+} // namespace
+
+void Connection::trace(const QString& sql, const ParamList& params) const {
+    if (!m_trace)
+        return;
+    // A role's password never leaves the statement that carries it.
+    if (firstWord(sql) == QLatin1String("SET")) {
+        const int at = int(sql.indexOf(QLatin1String("IDENTIFIED"), 0, Qt::CaseInsensitive));
+        if (at >= 0) {
+            m_trace(sql.left(at) + QStringLiteral("IDENTIFIED BY ***"), params);
+            return;
+        }
+    }
+    m_trace(sql, params);
+}
+
+void Connection::committed() const {
+    if (onCommitted)
+        onCommitted();
+}
+
+void Connection::rolledBack() const {
+    if (onRolledBack)
+        onRolledBack();
+}
+
+} // namespace platform::db

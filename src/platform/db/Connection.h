@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Param.h"
+#include "ResultSet.h"
+
+#include <QString>
+#include <functional>
+
+namespace platform::db {
+
+// Sees every statement run through the layer, as written by its caller, with its parameters.
+using TraceHandler = std::function<void(const QString& sql, const ParamList& params)>;
+
+// One open connection as Database and Query use it, whatever engine is behind it. A driver (see
+// Driver.h) makes these; the SQLite one is SqliteConnection. Statements arrive in the dialect the
+// screens write, with named parameters (`:NAME`, `:1`); a driver whose engine speaks another dialect or
+// takes positional markers translates them itself. Errors are DatabaseErrors with the engine's own text.
+class Connection {
+public:
+    Connection() = default;
+    virtual ~Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs a statement (or block); rows it returns are discarded. Answers the rows changed.
+    virtual int execute(const QString& sql, const ParamList& params = {}) = 0;
+    // Runs a statement and answers all its rows, typed. A statement without rows answers no columns.
+    virtual ResultSet select(const QString& sql, const ParamList& params = {}) = 0;
+
+    virtual bool inTransaction() const = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // The engine's own handle (a sqlite3* for the SQLite driver).
+    virtual void* nativeHandle() const = 0;
+
+    void setTraceHandler(TraceHandler handler) { m_trace = std::move(handler); }
+
+    // Called when a transaction ends through this connection (commit or rollback, also when a caller
+    // writes COMMIT or ROLLBACK, or a block does).
+    std::function<void()> onCommitted;
+    std::function<void()> onRolledBack;
+
+protected:
+    // Every driver traces the statements as their callers wrote them, before running them.
+    void trace(const QString& sql, const ParamList& params) const;
+    void committed() const;
+    void rolledBack() const;
+
+private:
+    TraceHandler m_trace;
+};
+
+} // namespace platform::db

@@ -1,0 +1,27 @@
+#include "WorkstationSettings.h"
+
+#include "platform/db/RegionalSettings.h"
+#include "platform/db/Session.h"
+
+#include <QtGlobal>
+
+namespace shared {
+
+void WorkstationSettings::applyRegional(platform::db::RegionalSettings& settings) {
+    settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    settings.decimalSeparator = QLatin1Char(',');
+    settings.codePage = "Windows-1252";
+    const QString separator = qEnvironmentVariable("EPTA_DECIMAL_SEPARATOR");
+    if (separator.size() == 1)
+        settings.decimalSeparator = separator.at(0);
+    const QByteArray page = qgetenv("EPTA_CODE_PAGE");
+    if (!page.isEmpty())
+        settings.codePage = page;
+}
+
+void WorkstationSettings::install() {
+    platform::db::Session::defaultSession().setDefaultDatabaseName(databaseName());
+    applyRegional(platform::db::RegionalSettings::current());
+}
+
+} // namespace shared
