@@ -405,23 +405,28 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
         int& depth;
         ~DepthGuard() { --depth; }
     } guard{m_blockDepth};
-    const QByteArray open = "SAVEPOINT " + name;
+    const QByteArray savepoint = "SAVEPOINT " + name;
     const QByteArray release = "RELEASE " + name;
     const QByteArray undo = "ROLLBACK TO " + name;
     // Outside a transaction the block takes the write lock before it reads (a savepoint alone would begin a
     // read transaction, which cannot become a write once another connection commits, and fails at once
     // instead of waiting); the block's end then commits the transaction it began.
     bool ownTransaction = false;
+    bool isOpen = false;
     const auto openBlock = [&] {
         ownTransaction = !inTransaction();
         if (ownTransaction)
             control("BEGIN IMMEDIATE");
-        control(open.constData());
+        control(savepoint.constData());
+        isOpen = true;
     };
-    openBlock();
     int changes = 0;
     try {
-        for (const BlockStep& step : block.steps) {
+        openBlock();
+        for (std::size_t i = 0; i < block.steps.size(); ++i) {
+            const BlockStep& step = block.steps[i];
+            if (!isOpen)
+                openBlock();
             switch (step.kind) {
             case BlockStep::Kind::Statement: {
                 Lease lease = acquire(step.sql, original);
@@ -431,28 +436,34 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
             }
             case BlockStep::Kind::Commit:
                 control(release.constData());
+                isOpen = false;
                 if (inTransaction())
                     control("COMMIT");
                 committed();
-                openBlock();
                 break;
             case BlockStep::Kind::Rollback:
                 control(undo.constData());
                 control(release.constData());
+                isOpen = false;
                 if (inTransaction())
                     control("ROLLBACK");
                 rolledBack();
-                openBlock();
                 break;
             }
         }
-        control(release.constData());
-        if (ownTransaction && inTransaction())
-            control("COMMIT");
+        // After a final COMMIT or ROLLBACK nothing is left open: a block ending in one takes no lock again.
+        if (isOpen) {
+            control(release.constData());
+            isOpen = false;
+            if (ownTransaction && inTransaction())
+                control("COMMIT");
+        }
     } catch (...) {
         // Undo the block's work; the error that stopped it is the one the caller must see.
-        sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        if (isOpen) {
+            sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        }
         if (ownTransaction && inTransaction())
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
