@@ -423,8 +423,7 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
     int changes = 0;
     try {
         openBlock();
-        for (std::size_t i = 0; i < block.steps.size(); ++i) {
-            const BlockStep& step = block.steps[i];
+        for (const BlockStep& step : block.steps) {
             if (!isOpen)
                 openBlock();
             switch (step.kind) {
