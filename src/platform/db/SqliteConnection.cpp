@@ -405,13 +405,27 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
         int& depth;
         ~DepthGuard() { --depth; }
     } guard{m_blockDepth};
-    const QByteArray open = "SAVEPOINT " + name;
+    const QByteArray savepoint = "SAVEPOINT " + name;
     const QByteArray release = "RELEASE " + name;
     const QByteArray undo = "ROLLBACK TO " + name;
-    control(open.constData());
+    // Outside a transaction the block takes the write lock before it reads (a savepoint alone would begin a
+    // read transaction, which cannot become a write once another connection commits, and fails at once
+    // instead of waiting); the block's end then commits the transaction it began.
+    bool ownTransaction = false;
+    bool isOpen = false;
+    const auto openBlock = [&] {
+        ownTransaction = !inTransaction();
+        if (ownTransaction)
+            control("BEGIN IMMEDIATE");
+        control(savepoint.constData());
+        isOpen = true;
+    };
     int changes = 0;
     try {
+        openBlock();
         for (const BlockStep& step : block.steps) {
+            if (!isOpen)
+                openBlock();
             switch (step.kind) {
             case BlockStep::Kind::Statement: {
                 Lease lease = acquire(step.sql, original);
@@ -421,26 +435,36 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
             }
             case BlockStep::Kind::Commit:
                 control(release.constData());
+                isOpen = false;
                 if (inTransaction())
                     control("COMMIT");
                 committed();
-                control(open.constData());
                 break;
             case BlockStep::Kind::Rollback:
                 control(undo.constData());
                 control(release.constData());
+                isOpen = false;
                 if (inTransaction())
                     control("ROLLBACK");
                 rolledBack();
-                control(open.constData());
                 break;
             }
         }
-        control(release.constData());
+        // After a final COMMIT or ROLLBACK nothing is left open: a block ending in one takes no lock again.
+        if (isOpen) {
+            control(release.constData());
+            isOpen = false;
+            if (ownTransaction && inTransaction())
+                control("COMMIT");
+        }
     } catch (...) {
         // Undo the block's work; the error that stopped it is the one the caller must see.
-        sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        if (isOpen) {
+            sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        }
+        if (ownTransaction && inTransaction())
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     return changes;
