@@ -240,9 +240,13 @@ void BatchSession::watch() {
 }
 
 void BatchSession::answerDetail(QWidget* detail) {
+    if (m_detailRunning)
+        return; // the run is working in it (a load lets its window take events)
     if (!m_detailHandled) {
         m_detailHandled = true;
+        m_detailRunning = true;
         runDetail(detail);
+        m_detailRunning = false;
         return;
     }
     // The run left the screen and it stayed open (a question kept it): leave it again, then close it.

@@ -44,6 +44,7 @@ private:
     int m_timeoutMs;
     QString m_path;
     bool m_detailHandled = false;
+    bool m_detailRunning = false;
     int m_leaveAttempts = 0;
     bool m_ok = false;
     bool m_failed = false;
