@@ -29,51 +29,59 @@ ConnectionState::Definition ConnectionState::definition(const QString& name) con
     return result;
 }
 
+QString ConnectionState::sidecarPath() const {
+    const char* mainFile = sqlite3_db_filename(m_db, "main");
+    return !mainFile || !*mainFile ? QString() : QString::fromUtf8(mainFile) + QStringLiteral("-seq");
+}
+
 // The counters must survive a rollback of the connection's transaction, so they live in another file, written
-// through a connection of our own in autocommit transactions. A database without a file (in memory or
-// temporary) gets an in-memory sidecar, which lives exactly as long as the connection.
+// through a connection of our own in autocommit transactions, each synced before the value is handed out. A
+// database without a file (in memory or temporary) gets an in-memory sidecar, which lives exactly as long as
+// the connection.
 sqlite3* ConnectionState::sidecar() {
     if (m_sidecar)
         return m_sidecar;
-    const char* mainFile = sqlite3_db_filename(m_db, "main");
-    const bool inMemory = !mainFile || !*mainFile;
-    const QByteArray path = inMemory ? QByteArray(":memory:") : QByteArray(mainFile) + "-seq";
+    const QString file = sidecarPath();
+    const bool inMemory = file.isEmpty();
+    const QByteArray path = inMemory ? QByteArray(":memory:") : file.toUtf8();
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const QString engine =
             handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
         sqlite3_close_v2(handle);
-        throw Error(QStringLiteral("Não foi possível abrir o arquivo de sequências %1: %2")
-                        .arg(QString::fromUtf8(path), engine),
-                    engine);
+        throw SidecarError(QStringLiteral("Não foi possível abrir o arquivo de sequências %1: %2")
+                               .arg(QString::fromUtf8(path), engine),
+                           engine);
     }
     try {
         sqlite3_busy_timeout(handle, 5000);
         if (!inMemory)
-            exec(handle, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+            exec(handle, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
         exec(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS SEQUENCE_VALUE ("
                                     "NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)"));
-    } catch (...) {
+    } catch (const Error& error) {
         sqlite3_close_v2(handle);
-        throw;
+        throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser lido: %2")
+                               .arg(QString::fromUtf8(path), error.message()),
+                           error.engineText());
     }
     m_sidecar = handle;
     return m_sidecar;
 }
 
-// A counter missing from the sidecar (a new file, or one that was lost) starts at the sequence's first value,
-// or past the highest key of the table the sequence feeds, so no key already in use is handed out again.
-void ConnectionState::initialiseCounter(const QString& name, const Definition& definition) {
-    sqlite3* side = sidecar();
-    {
-        Statement exists(side, QStringLiteral("SELECT 1 FROM SEQUENCE_VALUE WHERE NAME = ?1"));
-        exists.bind(1, name);
-        if (exists.step()) {
-            m_initialisedCounters.insert(name);
-            return;
-        }
-    }
+void ConnectionState::dropMovedSidecar() {
+    if (!m_sidecar)
+        return;
+    int moved = 0;
+    if (sqlite3_file_control(m_sidecar, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return;
+    sqlite3_close_v2(m_sidecar);
+    m_sidecar = nullptr;
+    m_initialisedCounters.clear();
+}
+
+std::int64_t ConnectionState::floorOf(const QString& name, const Definition& definition) const {
     std::int64_t first = definition.start;
     if (!definition.keyTable.isEmpty() && !definition.keyColumn.isEmpty() && definition.increment > 0) {
         QString column = definition.keyColumn;
@@ -84,31 +92,78 @@ void ConnectionState::initialiseCounter(const QString& name, const Definition& d
         if (highest.step() && !highest.isNull(0) && highest.integer(0) >= first)
             first = highest.integer(0) + definition.increment;
     }
-    Statement insert(side, QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
-                                          "ON CONFLICT (NAME) DO NOTHING"));
-    insert.bind(1, name).bind(2, first - definition.increment);
-    insert.run();
+    const auto drawn = m_currentValues.find(name);
+    if (definition.increment > 0 && drawn != m_currentValues.end() && drawn->second >= first)
+        first = drawn->second + definition.increment;
+    return first;
+}
+
+// A counter missing from the sidecar (a new file, or one that was lost) starts at the sequence's first value,
+// or past the highest key of the table the sequence feeds; one behind that (an older copy of the file) is
+// moved forward. No key already in use is handed out again.
+void ConnectionState::initialiseCounter(const QString& name, const Definition& definition) {
+    const std::int64_t first = floorOf(name, definition);
+    sqlite3* side = sidecar();
+    try {
+        Statement raise(side,
+                        definition.increment > 0
+                            ? QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
+                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = "
+                                             "max(LAST_VALUE, excluded.LAST_VALUE)")
+                            : QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
+                                             "ON CONFLICT (NAME) DO NOTHING"));
+        raise.bind(1, name).bind(2, first - definition.increment);
+        raise.run();
+    } catch (const Error& error) {
+        throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser gravado: %2")
+                               .arg(sidecarPath(), error.message()),
+                           error.engineText());
+    }
     m_initialisedCounters.insert(name);
+}
+
+std::optional<std::int64_t> ConnectionState::draw(const QString& name, const Definition& definition) {
+    try {
+        // One statement in its own autocommit transaction: atomic against every other connection.
+        Statement next(sidecar(), QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = LAST_VALUE + ?1 "
+                                                 "WHERE NAME = ?2 RETURNING LAST_VALUE"));
+        next.bind(1, definition.increment).bind(2, name);
+        if (!next.step())
+            return std::nullopt;
+        const std::int64_t value = next.integer(0);
+        next.run();
+        return value;
+    } catch (const SidecarError&) {
+        throw;
+    } catch (const Error& error) {
+        throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser lido: %2")
+                               .arg(sidecarPath(), error.message()),
+                           error.engineText());
+    }
 }
 
 std::int64_t ConnectionState::nextval(const QString& rawName) {
     const QString name = rawName.trimmed().toUpper();
     const Definition def = definition(name);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        dropMovedSidecar();
         if (!m_initialisedCounters.contains(name))
             initialiseCounter(name, def);
-        // One statement in its own autocommit transaction: atomic against every other connection.
-        Statement draw(sidecar(), QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = LAST_VALUE + ?1 "
-                                                 "WHERE NAME = ?2 RETURNING LAST_VALUE"));
-        draw.bind(1, def.increment).bind(2, name);
-        if (draw.step()) {
-            const std::int64_t value = draw.integer(0);
-            draw.run();
-            m_currentValues[name] = value;
-            return value;
+        const auto value = draw(name, def);
+        if (!value) {
+            // The counter vanished (the file was emptied while we had it open): set it up again.
+            m_initialisedCounters.erase(name);
+            continue;
         }
-        // The counter vanished (the sidecar was replaced while we had it open): set it up again.
-        m_initialisedCounters.erase(name);
+        const auto previous = m_currentValues.find(name);
+        if (def.increment > 0 && previous != m_currentValues.end() && *value <= previous->second) {
+            // The file went back (an older copy put in its place while we had it open): raise it past the
+            // keys in use and draw again.
+            m_initialisedCounters.erase(name);
+            continue;
+        }
+        m_currentValues[name] = *value;
+        return *value;
     }
     throw Error(QStringLiteral("Não foi possível obter o próximo valor da sequência %1.").arg(name));
 }

@@ -4,6 +4,8 @@
 // restrictions, the clock offset, the accounting inconsistencies recorded by a posting, the values drawn from
 // sequences, and the second connection that keeps the sequence counters.
 
+#include "erpdb/ErpDb.h"
+
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -23,6 +25,13 @@ struct Inconsistency {
     QString kind;
     QString document;
     QString description;
+};
+
+// The sequence file could not be opened, read or written: raised with a message naming the file, and
+// reported to the caller as a file error rather than as a statement's.
+class SidecarError : public Error {
+public:
+    using Error::Error;
 };
 
 class ConnectionState {
@@ -64,7 +73,16 @@ private:
     };
     Definition definition(const QString& name) const;
     sqlite3* sidecar();
+    QString sidecarPath() const;
+    // Closes the sequence file when it was deleted or replaced since it was opened, so the next use
+    // opens the file now at its place.
+    void dropMovedSidecar();
+    // The lowest value the counter may hand out next: past the highest key of the table it feeds (and
+    // past what this connection drew already).
+    std::int64_t floorOf(const QString& name, const Definition& definition) const;
+    // Raises the counter to the floor (creating it when missing); a stale copy of the file is repaired here.
     void initialiseCounter(const QString& name, const Definition& definition);
+    std::optional<std::int64_t> draw(const QString& name, const Definition& definition);
 
     sqlite3* m_db;
     sqlite3* m_sidecar = nullptr;

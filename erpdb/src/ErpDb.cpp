@@ -2,6 +2,7 @@
 
 #include "ConnectionState.h"
 #include "DemoData.h"
+#include "PrecisionChecks.h"
 #include "Schema.h"
 #include "ServerSide.h"
 #include "Sqlite.h"
@@ -112,6 +113,7 @@ void createDatabase(const QString& path, DataSet dataSet) {
         detail::exec(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON"));
         detail::exec(db, QStringLiteral("BEGIN"));
         detail::exec(db, QString::fromUtf8(schemaSql()));
+        detail::PrecisionChecks::install(db);
         Statement sequence(db, QStringLiteral("INSERT INTO ERPDB_SEQUENCE (NAME, START_WITH, INCREMENT_BY, "
                                               "KEY_TABLE, KEY_COLUMN) VALUES (?1, 1, 1, ?2, ?3)"));
         for (const SequenceDefinition& definition : sequenceDefinitions()) {

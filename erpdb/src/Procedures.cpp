@@ -70,6 +70,15 @@ QString missingParameterMessage(sqlite3* db, std::int64_t lineId, const QString&
         .arg(plate, product, number(lineId));
 }
 
+// The header moves with its lines, in the same transaction: an import whose requisitions were committed is
+// never left looking unprocessed should the program stop before the screen saves the header itself.
+void setImportState(sqlite3* db, std::int64_t importId, const char* state) {
+    Statement header(db, QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" SET SITUACAO = ?1 "
+                                        "WHERE ID_IMPORTACAO_DADOS_EPTA = ?2"));
+    header.bind(1, QString::fromLatin1(state)).bind(2, importId);
+    header.run();
+}
+
 } // namespace
 
 void processImport(ConnectionState& state, std::optional<std::int64_t> importIdArgument) {
@@ -95,9 +104,10 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
                                               "WHERE CODIGO_TIPO_MOVIMENTACAO = ?1"));
         movement.bind(1, *movementType);
         if (!movement.step())
-            throw Error(QStringLiteral("O tipo de movimentação %1 informado nos parâmetros da integração EPTA "
-                                       "não está cadastrado.")
-                            .arg(number(*movementType)));
+            throw Error(
+                QStringLiteral("O tipo de movimentação %1 informado nos parâmetros da integração EPTA "
+                               "não está cadastrado.")
+                    .arg(number(*movementType)));
     }
 
     // Validate every line first: a refusal leaves the database exactly as it was.
@@ -187,7 +197,8 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
     // Processing an import without lines would leave it processed with nothing to undo, and an import in
     // that state can neither be undone nor deleted.
     if (plan.empty())
-        throw Error(QStringLiteral("A importação EPTA %1 não possui linhas a processar.").arg(number(importId)));
+        throw Error(
+            QStringLiteral("A importação EPTA %1 não possui linhas a processar.").arg(number(importId)));
 
     Savepoint savepoint(db, "ERPDB_PROCESSAR_IMPORTACAO");
     Statement header(
@@ -236,6 +247,7 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
         mark.bind(1, year).bind(2, requisition).bind(3, line.lineId);
         mark.run();
     }
+    setImportState(db, importId, "R");
     savepoint.release();
 }
 
@@ -283,6 +295,7 @@ void undoImport(ConnectionState& state, std::optional<std::int64_t> importIdArgu
         clear.bind(1, line.lineId);
         clear.run();
     }
+    setImportState(db, importId, "C");
     savepoint.release();
 }
 

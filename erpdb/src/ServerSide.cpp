@@ -57,6 +57,9 @@ using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
 template <Body body> void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) {
     try {
         body(context, argc, argv);
+    } catch (const SidecarError& error) {
+        resultError(context, error.message());
+        sqlite3_result_error_code(context, SQLITE_CANTOPEN);
     } catch (const Error& error) {
         resultError(context, error.message());
     } catch (const std::bad_alloc&) {

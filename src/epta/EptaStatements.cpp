@@ -270,6 +270,13 @@ QStringList validaRegistrosErro() {
             QStringLiteral("   AND NVL(LENGTH(MENSAGEM_ERRO), 0) > 0")};
 }
 
+QStringList possuiRequisicoes() {
+    return {QStringLiteral("SELECT 1 POSSUI_REQUISICAO FROM DUAL WHERE EXISTS ("),
+            QStringLiteral("  SELECT 1 FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+            QStringLiteral("   WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("     AND NVL(NUMERO_REQUISICAO, 0) <> 0)")};
+}
+
 QStringList atualizaArquivoImportado() {
     return {QStringLiteral("UPDATE VELDA_FRO.IMPORTACAO_DADOS_EPTA SET ARQUIVO_IMPORTADO = :ARQUIVO"),
             QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA")};

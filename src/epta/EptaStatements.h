@@ -48,6 +48,8 @@ QStringList itemModify();
 QStringList itemDelete();
 // qryValidaRegistrosErro: one row (POSSUI_ERROS = 1) per line of the import that carries a message.
 QStringList validaRegistrosErro();
+// One row (POSSUI_REQUISICAO = 1) when a line of the import carries a requisition.
+QStringList possuiRequisicoes();
 // The stored copy of the loaded file (parameters ARQUIVO, a large text, and ID_IMPORTACAO_DADOS_EPTA).
 QStringList atualizaArquivoImportado();
 // Every line of one import, in an anonymous block.

@@ -28,6 +28,14 @@ void storeCopy(double importId, const QString& text) {
     store.execSql();
 }
 
+bool hasRequisitions(double importId) {
+    platform::db::Query lines;
+    lines.sql().setLines(EptaStatements::possuiRequisicoes());
+    lines.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId);
+    lines.open();
+    return !lines.isEmpty();
+}
+
 void process(double importId) {
     run(EptaStatements::processarImportacao(), importId);
 }

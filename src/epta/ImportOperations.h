@@ -11,6 +11,8 @@ namespace ImportOperations {
 void deleteLines(double importId);
 // Keeps `text` as the import's stored copy of the file loaded last.
 void storeCopy(double importId, const QString& text);
+// Whether a line of the import carries a requisition (the import was processed, whatever its header says).
+bool hasRequisitions(double importId);
 // Turns the lines into requisitions, or undoes them; each commits on the server.
 void process(double importId);
 void undo(double importId);

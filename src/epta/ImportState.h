@@ -35,6 +35,13 @@ public:
     // The detail screen's process button processes in this state; in the others it undoes.
     bool offersProcessing() const { return m_code == kPendente || m_code == kImportado; }
 
+    // The state the screen acts on: an import whose lines carry requisitions was processed whatever is
+    // stored (the program may have stopped between the server's commit and the header's save), so it is
+    // offered for undo rather than left where nothing can be done with it.
+    ImportState givenRequisitions(bool linesCarryRequisitions) const {
+        return linesCarryRequisitions ? processado() : *this;
+    }
+
     friend bool operator==(const ImportState&, const ImportState&) = default;
 
 private:

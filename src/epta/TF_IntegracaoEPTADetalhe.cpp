@@ -158,8 +158,10 @@ double TF_IntegracaoEPTADetalhe::importId() const {
 
 ImportState TF_IntegracaoEPTADetalhe::state() const {
     Query* list = importList();
-    return ImportState::fromCode(
-        list && list->isActive() ? list->fieldByName(QStringLiteral("SITUACAO")).asString() : QString());
+    if (!list || !list->isActive())
+        return ImportState::fromCode(QString());
+    return ImportState::fromCode(list->fieldByName(QStringLiteral("SITUACAO")).asString())
+        .givenRequisitions(ImportOperations::hasRequisitions(importId()));
 }
 
 void TF_IntegracaoEPTADetalhe::reopenItems() {

@@ -91,6 +91,7 @@ private:
     // The main screen's import list, positioned on the import (this form's own while none was given).
     platform::db::Query* importList() const;
     double importId() const;
+    // The stored state, taken as processed while a line of the import carries a requisition.
     ImportState state() const;
     void reopenItems();
     // An importer over the lines of the current import, its progress shown in the log and the bar.

@@ -90,6 +90,13 @@ double GetSequencial(const QString& Nome) {
         return field.asFloat();
     } catch (const GeneralError&) {
         throw;
+    } catch (const platform::db::DatabaseError& error) {
+        // A file the engine cannot use is no missing sequence: the user must learn which file it is.
+        if (error.isFileError())
+            throw GeneralError(QStringLiteral("Não foi possível obter o próximo valor da sequência %1: %2")
+                                   .arg(name, error.message()),
+                               error.message());
+        throw GeneralError(message, error.message());
     } catch (const std::exception& error) {
         throw GeneralError(message, QString::fromStdString(error.what()));
     } catch (...) {

@@ -280,6 +280,36 @@ TEST_F(DetailScreenTest, AProcedureErrorIsLoggedInRedAndTheStateStays) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
 }
 
+TEST_F(DetailScreenTest, AnImportWhoseLinesCarryRequisitionsIsOfferedForUndoWhateverItsState) {
+    // The requisitions were committed but the header still reads 'I' (the program stopped before the screen
+    // saved it, on a database whose procedure left the header alone): the import must not be stuck.
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        const QString id =
+            screen->MainTable.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asString();
+        connection.exec(
+            QStringLiteral("SELECT \"VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.PROCESSAR_IMPORTACAO\"(%1)")
+                .arg(id));
+        connection.exec(QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" SET SITUACAO = 'I'"));
+        detail().FormShow(nullptr);
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Desfazer"));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+        EXPECT_FALSE(detail().B_Importar->isEnabled());
+
+        boxes.clear();
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Deseja Cancelar os Registros Processados?")});
+        EXPECT_EQ(log().last(), QStringLiteral("Registros Cancelado com Sucesso!"));
+        EXPECT_EQ(state(), QStringLiteral("C"));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("C"));
+}
+
 TEST_F(DetailScreenTest, PlatesAreComparedWithoutBlanksOnBothSides) {
     // The demo's plate parameter for ABC1234 is written with a blank ("ABC 1234"); a file line with the
     // blank and one without both find it.

@@ -352,7 +352,7 @@ TEST(DescribeTest, TellsWhatTheDatabaseHoldsInPortuguese) {
     EXPECT_TRUE(text.contains(QStringLiteral("Tipo de movimentação: 10 - REQUISIÇÃO DE COMBUSTÍVEL")));
     EXPECT_TRUE(text.contains(QStringLiteral("007 GASOLINA ADITIVADA -> (sem material)")));
     EXPECT_TRUE(text.contains(QStringLiteral("ABC 1234: material 1001")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Importado (I)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Processado (R)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2 linha(s), 2 processada(s)")));
     EXPECT_TRUE(text.contains(QStringLiteral("VELDA_MAT.REQUISICAO: 2")));
 }

@@ -46,13 +46,32 @@ TEST_F(ProceduresTest, UndoRemovesTheRequisitionsAndClearsTheLines) {
     ASSERT_NE(epta.snapshot(), before);
 
     ASSERT_EQ(epta.undo(epta.importId), QString());
-    EXPECT_EQ(epta.snapshot(), before);
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("C"));
+    ASSERT_EQ(
+        errorOf(epta.db(), QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" SET SITUACAO = 'I'")),
+        QString());
+    EXPECT_EQ(epta.snapshot(), before) << "apart from its state, the import is as it was";
 
     // Processing again after an undo is allowed and draws new numbers: a requisition number is never reused.
     ASSERT_EQ(epta.process(epta.importId), QString());
     EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT group_concat(NUMERO_REQUISICAO) FROM "
                                              "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
               QStringLiteral("3,4"));
+}
+
+TEST_F(ProceduresTest, TheHeadersStateMovesInTheSameCommitAsTheRequisitions) {
+    // Nothing but the procedure's own commit: should the program stop before the screen saves the header,
+    // the import already reads as processed (and, after an undo, as cancelled).
+    const auto state = [&] {
+        return rows(epta.db(), QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                                              "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
+                                   .arg(epta.importId));
+    };
+    ASSERT_EQ(epta.process(epta.importId), QString());
+    EXPECT_EQ(state(), QStringLiteral("R"));
+    ASSERT_EQ(epta.undo(epta.importId), QString());
+    EXPECT_EQ(state(), QStringLiteral("C"));
 }
 
 TEST_F(ProceduresTest, ATargetVehicleIsChargedInsteadOfThePlatesOwn) {
@@ -227,9 +246,10 @@ TEST_F(ProceduresTest, AnImportWithoutLinesStaysImportedAndCanStillBeDeleted) {
 
 TEST_F(ProceduresTest, AnUnknownMovementTypeCanBeStoredInTheSettings) {
     // The settings screen warns and saves; the schema must not refuse what the screen allows.
-    EXPECT_EQ(errorOf(epta.db(),
-                      QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = 999")),
-              QString());
+    EXPECT_EQ(
+        errorOf(epta.db(),
+                QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = 999")),
+        QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessingRefusalTest, ::testing::ValuesIn(refusals),

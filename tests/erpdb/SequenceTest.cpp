@@ -101,6 +101,74 @@ TEST_F(SequenceTest, ALostSidecarRestartsPastTheHighestKeyInUse) {
     EXPECT_TRUE(QFile::exists(path() + QStringLiteral("-seq")));
 }
 
+// Puts an import header with key `id` in the table the import sequence feeds.
+void storeImport(const erpdb::Connection& db, const QString& id) {
+    db.exec(QStringLiteral("INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" (ID_IMPORTACAO_DADOS_EPTA, "
+                           "CODIGO_EMPRESA, DATA_IMPORTACAO) VALUES (%1, 1, 2460000)")
+                .arg(id));
+}
+
+TEST_F(SequenceTest, AnOlderCopyOfTheSidecarIsMovedPastTheKeysInUse) {
+    const QString sidecar = path() + QStringLiteral("-seq");
+    const QString older = dir.path(QStringLiteral("older-seq"));
+    {
+        erpdb::Connection db = erpdb::openDatabase(path());
+        db.exec(QStringLiteral(
+            "INSERT INTO \"VELDA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')"));
+        storeImport(db, db.scalar(nextImport));
+    }
+    ASSERT_TRUE(QFile::copy(sidecar, older));
+    {
+        erpdb::Connection db = erpdb::openDatabase(path());
+        for (int i = 0; i < 3; ++i)
+            storeImport(db, db.scalar(nextImport));
+    }
+    // The older copy is put back, as a restore from an old backup would.
+    for (const QString& suffix :
+         {QStringLiteral("-seq"), QStringLiteral("-seq-wal"), QStringLiteral("-seq-shm")})
+        QFile::remove(path() + suffix);
+    ASSERT_TRUE(QFile::copy(older, sidecar));
+    erpdb::Connection db = erpdb::openDatabase(path());
+    EXPECT_EQ(db.scalar(nextImport), QStringLiteral("5"));
+
+    // The same while the connection has the file open: the counter is set back behind its back.
+    sqlite3* side = nullptr;
+    ASSERT_EQ(sqlite3_open(sidecar.toUtf8().constData(), &side), SQLITE_OK);
+    ASSERT_EQ(errorOf(side, QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = 0")), QString());
+    sqlite3_close(side);
+    storeImport(db, QStringLiteral("5"));
+    EXPECT_EQ(db.scalar(nextImport), QStringLiteral("6"));
+}
+
+TEST_F(SequenceTest, ASidecarThatCannotBeReadIsNamedInTheError) {
+    QFile junk(path() + QStringLiteral("-seq"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    erpdb::Connection db = erpdb::openDatabase(path());
+    const QString error = errorOf(db.handle(), nextImport);
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("O arquivo de sequências %1-seq não pôde ser lido: ").arg(path())))
+        << error.toStdString();
+    EXPECT_EQ(sqlite3_errcode(db.handle()), SQLITE_CANTOPEN) << "reported as a file error, not a statement's";
+}
+
+TEST_F(SequenceTest, DeletingTheSidecarWhileAConnectionUsesItDoesNotCollide) {
+    erpdb::Connection loading = erpdb::openDatabase(path());
+    loading.exec(
+        QStringLiteral("INSERT INTO \"VELDA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')"));
+    storeImport(loading, loading.scalar(nextImport));
+    for (const QString& suffix :
+         {QStringLiteral("-seq"), QStringLiteral("-seq-wal"), QStringLiteral("-seq-shm")})
+        QFile::remove(path() + suffix);
+    erpdb::Connection other = erpdb::openDatabase(path());
+    const QString others = other.scalar(nextImport);
+    const QString next = loading.scalar(nextImport);
+    EXPECT_EQ(others, QStringLiteral("2"));
+    EXPECT_NE(next, others);
+    EXPECT_EQ(next, QStringLiteral("3"));
+}
+
 TEST_F(SequenceTest, AnInMemoryDatabaseKeepsItsCountersInMemory) {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);

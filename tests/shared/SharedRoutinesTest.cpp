@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <functional>
 #include <sqlite3.h>
@@ -118,6 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceFailure{"\tSQ_SEM_ESQUEMA\n", "Sequence SQ_SEM_ESQUEMA não existe!"},
                       SequenceFailure{"VELDA_FRO.SQ_PARAMETRO_EPTA FROM", // a name that breaks the statement
                                       "Sequence VELDA_FRO.SQ_PARAMETRO_EPTA FROM não existe!"}));
+
+TEST_F(SharedRoutinesTest, GetSequencialNamesASequenceFileThatCannotBeRead) {
+    // DataSetBuilder has not drawn from the sequence file yet: it is replaced by junk before the first use.
+    const QString sidecar = dir.path(QStringLiteral("erp.db-seq"));
+    QFile::remove(sidecar);
+    QFile junk(sidecar);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    try {
+        shared::GetSequencial(QStringLiteral("VELDA_FRO.SQ_PARAMETRO_EPTA"));
+        FAIL() << "no error";
+    } catch (const shared::GeneralError& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("Não foi possível obter o próximo valor da sequência VELDA_FRO.SQ_PARAMETRO_EPTA: "
+                           "O arquivo de sequências %1 não pôde ser lido")
+                .arg(sidecar)))
+            << error.message().toStdString();
+    }
+}
 
 TEST_F(SharedRoutinesTest, GetSequencialOnABrokenConnectionGivesTheSameMessage) {
     db->detach();

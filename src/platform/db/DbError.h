@@ -16,6 +16,21 @@ public:
     const QString& message() const { return m_message; }
     int engineCode() const { return m_code; }
     const QString& statement() const { return m_statement; }
+    // The engine could not use a file it needs (cannot open, not a database, damaged, read-only, full, an
+    // input/output error), as opposed to refusing the statement itself.
+    bool isFileError() const {
+        switch (m_code & 0xff) {
+        case 8:  // read-only
+        case 10: // input/output error
+        case 11: // damaged
+        case 13: // disk full
+        case 14: // cannot open
+        case 26: // not a database
+            return true;
+        default:
+            return false;
+        }
+    }
 
 private:
     QString m_message;

@@ -408,7 +408,17 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
     const QByteArray open = "SAVEPOINT " + name;
     const QByteArray release = "RELEASE " + name;
     const QByteArray undo = "ROLLBACK TO " + name;
-    control(open.constData());
+    // Outside a transaction the block takes the write lock before it reads (a savepoint alone would begin a
+    // read transaction, which cannot become a write once another connection commits, and fails at once
+    // instead of waiting); the block's end then commits the transaction it began.
+    bool ownTransaction = false;
+    const auto openBlock = [&] {
+        ownTransaction = !inTransaction();
+        if (ownTransaction)
+            control("BEGIN IMMEDIATE");
+        control(open.constData());
+    };
+    openBlock();
     int changes = 0;
     try {
         for (const BlockStep& step : block.steps) {
@@ -424,7 +434,7 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
                 if (inTransaction())
                     control("COMMIT");
                 committed();
-                control(open.constData());
+                openBlock();
                 break;
             case BlockStep::Kind::Rollback:
                 control(undo.constData());
@@ -432,15 +442,19 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
                 if (inTransaction())
                     control("ROLLBACK");
                 rolledBack();
-                control(open.constData());
+                openBlock();
                 break;
             }
         }
         control(release.constData());
+        if (ownTransaction && inTransaction())
+            control("COMMIT");
     } catch (...) {
         // Undo the block's work; the error that stopped it is the one the caller must see.
         sqlite3_exec(m_db, undo.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, release.constData(), nullptr, nullptr, nullptr);
+        if (ownTransaction && inTransaction())
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     return changes;

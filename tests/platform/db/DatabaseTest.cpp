@@ -3,7 +3,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
+#include <future>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace platform::db;
 
@@ -206,6 +208,70 @@ TEST_F(DatabaseTest, ProcedureCallsInBlocksRunTheRoutineOfThatName) {
         EXPECT_EQ(e.message(), QStringLiteral("ORA-20001: item 3 recusado"));
     }
     EXPECT_EQ(item("ID = 3 AND PRECO = 100"), 0); // the routine's own work was undone
+}
+
+// A routine that reads before it writes, as processing does, and reports the engine's error when the write
+// is refused.
+void readThenWrite(sqlite3_context* ctx, int, sqlite3_value**) {
+    auto* host = static_cast<sqlite3*>(sqlite3_user_data(ctx));
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM \"APP.ITEM\"", "UPDATE \"APP.ITEM\" SET PRECO = 100 WHERE ID = 1"}) {
+        char* message = nullptr;
+        if (sqlite3_exec(host, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            sqlite3_result_error(ctx, message ? message : sqlite3_errmsg(host), -1);
+            sqlite3_free(message);
+            return;
+        }
+    }
+    sqlite3_result_null(ctx);
+}
+
+TEST_F(DatabaseTest, AProcedureCallWaitsForAnotherConnectionsCommitInsteadOfFailing) {
+    ASSERT_EQ(sqlite3_create_function(host, "APP.PKG.PROCESSAR", 1, SQLITE_UTF8, host, readThenWrite, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(host, 10000);
+    // Another connection on the same file holds the write lock while the call starts and commits during it.
+    std::promise<void> holding;
+    std::thread other([&, path = dir.stdPath("test.db")] {
+        sqlite3* second = nullptr;
+        sqlite3_open(path.c_str(), &second);
+        sqlite3_busy_timeout(second, 10000);
+        sqlite3_exec(second, "BEGIN IMMEDIATE; UPDATE \"APP.ITEM\" SET NOME = 'Outro' WHERE ID = 2", nullptr,
+                     nullptr, nullptr);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(second, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(second);
+    });
+    holding.get_future().wait();
+    ParamList params;
+    params.add(QStringLiteral("ID"), 1, ParamKind::Number);
+    QString failure;
+    try {
+        db->connection().execute(QStringLiteral("begin\napp.pkg.processar(:ID);\ncommit ;\nend ;"), params);
+    } catch (const DatabaseError& e) {
+        failure = e.message();
+    }
+    other.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(item("ID = 1 AND PRECO = 100"), 1);
+    EXPECT_EQ(item("ID = 2 AND NOME = 'Outro'"), 1);
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(DatabaseTest, ABlockOutsideATransactionCommitsItsWorkWhenItEnds) {
+    db->connection().execute(QStringLiteral("BEGIN\n  UPDATE APP.ITEM SET PRECO = 2 WHERE ID = 2;\nEND;"));
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(item("ID = 2 AND PRECO = 2"), 1);
+    EXPECT_THROW(
+        db->connection().execute(QStringLiteral("BEGIN\n"
+                                                "  UPDATE APP.ITEM SET PRECO = 3 WHERE ID = 3;\n"
+                                                "  INSERT INTO APP.ITEM (ID, NOME) VALUES (1, 'dup');\n"
+                                                "END;")),
+        DatabaseError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(item("ID = 3 AND PRECO = 3"), 0);
 }
 
 TEST_F(DatabaseTest, TraceSeesStatementsAsWrittenAndHidesRolePasswords) {
