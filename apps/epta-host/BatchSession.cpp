@@ -1,23 +1,26 @@
 #include "BatchSession.h"
 
+#include "LineEcho.h"
+#include "TerminalText.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTimer>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
 
-void print(const QString& text) {
-    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
+constexpr int kResponderMs = 10;
+constexpr int kWatchMs = 250;
+// A watchdog tick later than this means the program was busy working (a long statement), not stuck.
+constexpr int kBusyGapMs = 1000;
 
 QWidget* topLevel(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -38,7 +41,9 @@ QString query(sqlite3* db, const QString& sql) {
         QStringList columns;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             const auto* text = sqlite3_column_text(stmt, i);
-            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString());
+            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text),
+                                                 sqlite3_column_bytes(stmt, i))
+                             : QString());
         }
         value = columns.join(QLatin1Char('|'));
     }
@@ -46,14 +51,52 @@ QString query(sqlite3* db, const QString& sql) {
     return value;
 }
 
+// Why a path cannot be loaded, before the file dialog is asked to take it; empty when it can be tried.
+QString pathProblem(const QFileInfo& info) {
+    if (!info.exists())
+        return QStringLiteral("Arquivo não encontrado: %1");
+    if (info.isDir())
+        return QStringLiteral("O caminho é uma pasta, não um arquivo: %1");
+    if (!info.isFile())
+        return QStringLiteral("O caminho não é um arquivo comum: %1");
+    // The dialog's name box reads `"` as the separator of several names, and its list only shows the
+    // files its filter takes: such a name cannot be chosen in it.
+    if (info.fileName().contains(QLatin1Char('"')))
+        return QStringLiteral(
+            "O diálogo de arquivos não aceita nomes com aspas (\"); renomeie o arquivo: %1");
+    return {};
+}
+
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process) : m_db(db), m_process(process) {}
+BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds)
+    : m_db(db), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
+
+void BatchSession::print(const QString& text) {
+    TerminalText::printLine(stdout, text);
+    progressed();
+}
+
+void BatchSession::fail(const QString& message) {
+    m_failed = true;
+    print(message);
+}
 
 bool BatchSession::importFile(const QString& path) {
-    m_path = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    m_path = info.absoluteFilePath();
     m_detailHandled = false;
+    m_leaveAttempts = 0;
     m_ok = false;
+    m_failed = false;
+    m_timedOut = false;
+    m_answering = nullptr;
+    m_answeredFileDialog = nullptr;
+    print(QStringLiteral("== %1").arg(info.fileName()));
+    if (const QString problem = pathProblem(info); !problem.isEmpty()) {
+        fail(problem.arg(m_path));
+        return false;
+    }
     QWidget* main = topLevel(QStringLiteral("F_IntegracaoEPTA"));
     QAbstractButton* add = main ? button(main, "B_Adiciona") : nullptr;
     if (!add) {
@@ -61,75 +104,188 @@ bool BatchSession::importFile(const QString& path) {
         return false;
     }
     QTimer responder;
-    responder.setInterval(10);
+    responder.setInterval(kResponderMs);
     QObject::connect(&responder, &QTimer::timeout, [this] { respond(); });
     responder.start();
-    print(QStringLiteral("== %1").arg(QFileInfo(path).fileName()));
+    QTimer watchdog;
+    watchdog.setInterval(kWatchMs);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] { watch(); });
+    progressed();
+    m_lastTick.start();
+    watchdog.start();
     add->click(); // the detail screen runs modally; the responder works inside its loop
+    watchdog.stop();
     responder.stop();
     if (!m_detailHandled)
-        print(QStringLiteral("A tela de detalhes não abriu."));
-    return m_ok;
+        fail(QStringLiteral("A tela de detalhes não abriu."));
+    return m_ok && !m_failed;
 }
 
 void BatchSession::respond() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal)
+    if (!modal || modal == m_answering)
         return;
-    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-        files->selectFile(m_path);
-        QMetaObject::invokeMethod(files, "accept"); // accept() is protected: the dialog takes it as a slot
+    // Every answer is queued, never given from inside this slot: a timer does not fire again while its
+    // slot runs, and an answer may open a window of its own (the file dialog's warning, an error) that must
+    // be answered too.
+    m_answering = modal;
+    QPointer<QWidget> target(modal);
+    QTimer::singleShot(0, modal, [this, target] {
+        if (!target)
+            return;
+        if (auto* files = qobject_cast<QFileDialog*>(target.data()))
+            answerFileDialog(files);
+        else if (auto* box = qobject_cast<QMessageBox*>(target.data()))
+            answerMessageBox(box);
+        else if (target->objectName() == QLatin1String("F_Erro"))
+            answerErrorDialog(target);
+        else if (target->objectName() == QLatin1String("F_IntegracaoEPTADetalhe"))
+            answerDetail(target);
+        else
+            closeUnknown(target);
+        if (m_answering == target)
+            m_answering = nullptr;
+    });
+}
+
+void BatchSession::answerFileDialog(QFileDialog* files) {
+    progressed();
+    if (m_answeredFileDialog == files) {
+        // Still open after it was given the file: it did not take it.
+        fail(QStringLiteral("O diálogo de arquivos não aceitou o arquivo: %1").arg(m_path));
+        files->reject();
         return;
     }
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        const QString text = box->text();
-        const bool yes = text.startsWith(QStringLiteral("Deseja Processar")) ||
-                         text.startsWith(QStringLiteral("Atenção! Arquivo já importado"));
-        print(QStringLiteral("[%1] %2").arg(box->windowTitle(), text));
-        const QList<QAbstractButton*> buttons = box->buttons();
-        for (QAbstractButton* b : buttons) {
-            const QMessageBox::ButtonRole role = box->buttonRole(b);
-            if ((yes && role == QMessageBox::AcceptRole) ||
-                (!yes && role != QMessageBox::AcceptRole && buttons.size() > 1)) {
+    m_answeredFileDialog = files;
+    // The dialog leaves its name box alone while the box has the focus, which it takes once shown.
+    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clearFocus();
+    files->selectFile(m_path);
+    QMetaObject::invokeMethod(files, "accept"); // protected: the dialog takes it as a slot
+}
+
+void BatchSession::answerMessageBox(QMessageBox* box) {
+    const QString text = box->text();
+    const bool yes = text.startsWith(QStringLiteral("Deseja Processar")) ||
+                     text.startsWith(QStringLiteral("Atenção! Arquivo já importado"));
+    print(QStringLiteral("[%1] %2").arg(box->windowTitle(), text));
+    if (box->icon() == QMessageBox::Critical)
+        m_failed = true;
+    // Yes to the two questions of the run; otherwise the answer that changes nothing: No before Cancel
+    // (a Cancel would keep the window that asked open).
+    const QList<QAbstractButton*> buttons = box->buttons();
+    const QList<QMessageBox::ButtonRole> preferred =
+        yes ? QList<QMessageBox::ButtonRole>{QMessageBox::AcceptRole, QMessageBox::YesRole}
+            : QList<QMessageBox::ButtonRole>{QMessageBox::NoRole, QMessageBox::RejectRole};
+    for (const QMessageBox::ButtonRole wanted : preferred)
+        for (QAbstractButton* b : buttons)
+            if (buttons.size() > 1 && box->buttonRole(b) == wanted) {
                 b->click();
                 return;
             }
-        }
-        if (!buttons.isEmpty())
-            buttons.first()->click();
+    if (!buttons.isEmpty())
+        buttons.first()->click();
+    else
+        box->done(QMessageBox::Cancel);
+}
+
+void BatchSession::answerErrorDialog(QWidget* dialog) {
+    const auto* shown = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    const QString message = shown ? shown->toPlainText() : QString();
+    const QString technical = dialog->property("sMensagemTecnica").toString();
+    QString text = QStringLiteral("[Erro] ") + message;
+    if (!technical.isEmpty() && technical != message)
+        text += QStringLiteral("\n[Erro técnico] ") + technical;
+    fail(text);
+    if (QAbstractButton* ok = button(dialog, "SpeedButton1"))
+        ok->click();
+    else if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+        asDialog->done(QDialog::Accepted);
+}
+
+void BatchSession::closeUnknown(QWidget* modal) {
+    fail(QStringLiteral("[%1] Janela inesperada fechada: %2").arg(modal->windowTitle(), modal->objectName()));
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->done(QDialog::Rejected);
+    else
+        modal->close();
+}
+
+void BatchSession::watch() {
+    const qint64 sinceTick = m_lastTick.restart();
+    if (sinceTick > kBusyGapMs) {
+        progressed(); // the program was busy in a long step of its own: that is progress, not a hang
         return;
     }
-    if (modal->objectName() == QLatin1String("F_IntegracaoEPTADetalhe") && !m_detailHandled) {
-        m_detailHandled = true;
-        // Not from inside this timer's own slot: a timer does not fire again while its slot runs, and the
-        // detail screen's actions open dialogs of their own that must still be answered.
-        QPointer<QWidget> detail(modal);
-        QTimer::singleShot(0, modal, [this, detail] {
-            if (detail)
-                runDetail(detail);
-        });
+    if (m_lastProgress.elapsed() < m_timeoutMs)
+        return;
+    if (!m_timedOut) {
+        m_timedOut = true;
+        fail(QStringLiteral("Tempo esgotado: nenhum progresso em %1 s; o arquivo é dado como falho.")
+                 .arg(m_timeoutMs / 1000));
     }
+    // Closes the windows from the top down until the detail screen is left.
+    m_lastProgress.restart();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    if (modal->objectName() == QLatin1String("F_IntegracaoEPTADetalhe")) {
+        if (QAbstractButton* leave = button(modal, "B_Sair"))
+            leave->click();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->done(QDialog::Rejected);
+    } else {
+        modal->close();
+    }
+}
+
+void BatchSession::answerDetail(QWidget* detail) {
+    if (m_detailRunning)
+        return; // the run is working in it (a load lets its window take events)
+    if (!m_detailHandled) {
+        m_detailHandled = true;
+        m_detailRunning = true;
+        runDetail(detail);
+        m_detailRunning = false;
+        return;
+    }
+    // The run left the screen and it stayed open (a question kept it): leave it again, then close it.
+    if (++m_leaveAttempts <= 3) {
+        if (QAbstractButton* leave = button(detail, "B_Sair"))
+            leave->click();
+        return;
+    }
+    fail(QStringLiteral("A tela de detalhes não pôde ser fechada; fechada à força."));
+    if (auto* dialog = qobject_cast<QDialog*>(detail))
+        dialog->done(QDialog::Rejected);
 }
 
 void BatchSession::runDetail(QWidget* detail) {
     QPointer<QWidget> guard(detail);
+    // Every line of the progress log is printed as it is written.
+    if (QObject* log = detail->findChild<QPlainTextEdit*>(QStringLiteral("richProgresso"))) {
+        auto* echo =
+            new LineEcho([this](const QString& line) { print(QStringLiteral("  ") + line); }, detail);
+        QObject::connect(log, SIGNAL(lineAdded(QString)), echo, SLOT(line(QString)));
+    }
     button(detail, "B_Importar")->click();
+    if (!guard)
+        return;
     const QString id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text();
     const QString state =
         query(m_db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
                                    "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
                         .arg(id.toLongLong()));
-    if (m_process && state == QLatin1String("I"))
+    if (m_process && state == QLatin1String("I") && !m_failed && !m_timedOut)
         button(detail, "B_Processar")->click();
+    if (!guard)
+        return;
     report(detail);
     if (guard)
         button(detail, "B_Sair")->click();
 }
 
 void BatchSession::report(QWidget* detail) {
-    if (auto* log = detail->findChild<QPlainTextEdit*>(QStringLiteral("richProgresso")))
-        for (const QString& line : log->toPlainText().split(QLatin1Char('\n')))
-            print(QStringLiteral("  ") + line);
     const qlonglong id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text().toLongLong();
     const QStringList row =
         query(m_db, QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
@@ -143,9 +299,17 @@ void BatchSession::report(QWidget* detail) {
                         .arg(id))
             .split(QLatin1Char('|'));
     const QString state = row.value(0);
+    const QString withErrors = row.value(2, QStringLiteral("0"));
+    if (state.isEmpty()) {
+        fail(QStringLiteral("A importação não foi gravada."));
+        return;
+    }
     print(QStringLiteral("Importação %1: situação %2, linhas %3, com erro %4, processadas %5")
               .arg(id)
-              .arg(state, row.value(1, QStringLiteral("0")), row.value(2, QStringLiteral("0")),
-                   row.value(3, QStringLiteral("0"))));
-    m_ok = state == QLatin1String("I") || (m_process && state == QLatin1String("R"));
+              .arg(state, row.value(1, QStringLiteral("0")), withErrors, row.value(3, QStringLiteral("0"))));
+    m_ok = m_process ? state == QLatin1String("R") : state == QLatin1String("I");
+    if (withErrors.toLongLong() > 0)
+        m_ok = false;
+    if (m_process && state == QLatin1String("I"))
+        print(QStringLiteral("A importação %1 não foi processada.").arg(id));
 }

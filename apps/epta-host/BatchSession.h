@@ -1,31 +1,57 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 struct sqlite3;
 class QWidget;
+class QFileDialog;
+class QMessageBox;
 
 // Drives the integration's screens without a display, as a clerk would: for each supply file it adds an
 // import on the main screen, loads the file in the detail screen (answering its file dialog), processes the
-// import when asked and every line passed, prints the progress log and the import's key, state and line
-// counts, and leaves the screen. The answers are given to the very windows the plug-in shows.
+// import when asked and every line passed, prints the progress log line by line as it is written and the
+// import's key, state and line counts, and leaves the screen. The answers are given to the very windows the
+// plug-in shows; every modal window is answered, the error dialog included, and its text printed. A file
+// that makes no progress for `timeoutSeconds` is ended as failed and the run goes on with the next one.
 class BatchSession {
 public:
-    BatchSession(sqlite3* db, bool process);
+    BatchSession(sqlite3* db, bool process, int timeoutSeconds);
 
-    // Runs one file; answers whether the import ended in 'I' (or 'R' when processing was asked).
+    // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
+    // was asked) and no error was shown on the way.
     bool importFile(const QString& path);
 
 private:
     void respond();
+    void answerFileDialog(QFileDialog* files);
+    void answerMessageBox(QMessageBox* box);
+    void answerErrorDialog(QWidget* dialog);
+    void answerDetail(QWidget* detail);
+    void closeUnknown(QWidget* modal);
     void runDetail(QWidget* detail);
     void report(QWidget* detail);
+    void watch();
+    void fail(const QString& message);
+    // The host printed or answered something: the file is moving.
+    void progressed() { m_lastProgress.restart(); }
+    void print(const QString& text);
 
     sqlite3* m_db;
     bool m_process;
+    int m_timeoutMs;
     QString m_path;
     bool m_detailHandled = false;
+    bool m_detailRunning = false;
+    int m_leaveAttempts = 0;
     bool m_ok = false;
+    bool m_failed = false;
+    bool m_timedOut = false;
+    // The modal window an answer is queued for, so the responder does not answer it twice.
+    QPointer<QWidget> m_answering;
+    QPointer<QFileDialog> m_answeredFileDialog;
+    QElapsedTimer m_lastProgress;
+    QElapsedTimer m_lastTick;
 };

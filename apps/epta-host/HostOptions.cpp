@@ -44,6 +44,15 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
             options.modeless = true;
         } else if (a == QLatin1String("--headless")) {
             options.headless = true;
+        } else if (options.batch && a == QLatin1String("--timeout")) {
+            if (!value(&text))
+                return std::nullopt;
+            bool ok = false;
+            options.timeoutSeconds = text.toInt(&ok);
+            if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 86400) {
+                *error = QStringLiteral("Tempo limite inválido: %1 (segundos, de 1 a 86400)").arg(text);
+                return std::nullopt;
+            }
         } else if (options.batch && a == QLatin1String("--process")) {
             options.process = true;
         } else if (options.batch && !a.startsWith(QLatin1String("--"))) {
@@ -64,7 +73,9 @@ QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
         "               [--plugin libepta.so]\n"
-        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process]\n"
+        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process] [--timeout S]\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
-        "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a");
+        "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
+        "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
+        "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)");
 }

@@ -17,6 +17,8 @@ struct HostOptions {
     QStringList importFiles;
     bool batch = false;
     bool process = false;
+    // A file that makes no progress for this many seconds is ended as failed.
+    int timeoutSeconds = 60;
 
     // Parses the arguments after the program name; an error text when they are not understood.
     static std::optional<HostOptions> parse(const QStringList& arguments, QString* error);

@@ -5,6 +5,7 @@
 #include "BatchSession.h"
 #include "HostOptions.h"
 #include "PluginLibrary.h"
+#include "TerminalText.h"
 #include "erpdb/ErpDb.h"
 
 #include <QApplication>
@@ -18,10 +19,10 @@
 namespace {
 
 void print(const QString& text) {
-    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    TerminalText::printLine(stdout, text);
 }
 void printError(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    TerminalText::printLine(stderr, text);
 }
 
 bool displayAvailable() {
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         if (options.batch) {
             library.Ex_F_IntegracaoEPTA(nullptr, 0);
             QCoreApplication::processEvents();
-            BatchSession session(connection.handle(), options.process);
+            BatchSession session(connection.handle(), options.process, options.timeoutSeconds);
             bool allOk = true;
             for (const QString& file : options.importFiles)
                 allOk = session.importFile(file) && allOk;

@@ -10,15 +10,44 @@ namespace epta {
 
 ProgressLog::ProgressLog(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
+    // A log is never undone: an undo history would keep every line ever written.
+    document()->setUndoRedoEnabled(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void ProgressLog::clearLog() {
     clear();
     m_hasLines = false;
+    m_kept = 0;
+    m_dropped = 0;
+}
+
+void ProgressLog::dropOldest() {
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    if (m_dropped == 0) {
+        // The oldest line gives its place to the note.
+        cursor.movePosition(QTextCursor::StartOfBlock);
+    } else {
+        // The note is the first line; the oldest line kept is the second.
+        cursor.setPosition(doc->firstBlock().next().position());
+        cursor.setPosition(doc->firstBlock().next().next().position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setPosition(0);
+    }
+    ++m_dropped;
+    --m_kept;
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(QColor(Qt::darkGray));
+    cursor.insertText(QStringLiteral("(%1 linhas anteriores foram omitidas; são mostradas as últimas %2.)")
+                          .arg(m_dropped)
+                          .arg(kKeptLines),
+                      format);
 }
 
 void ProgressLog::add(const QString& text, const QColor& colour) {
+    emit lineAdded(text);
     // One block per line: appending never lays the whole log out again, so long files stay fast.
     QTextCharFormat format;
     format.setForeground(colour);
@@ -29,6 +58,8 @@ void ProgressLog::add(const QString& text, const QColor& colour) {
         cursor.insertBlock();
     cursor.insertText(text, format);
     m_hasLines = true;
+    if (++m_kept > kKeptLines)
+        dropOldest();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     if (focusPolicy() != Qt::NoFocus && isVisible())
         setFocus();

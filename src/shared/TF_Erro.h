@@ -17,6 +17,8 @@ namespace shared {
 // "Copiar informações técnicas". Errors of the online accounting posting show the inconsistency list instead.
 class TF_Erro : public QDialog {
     Q_OBJECT
+    // The raw text of the error shown, for a host that reads the dialog without a screen.
+    Q_PROPERTY(QString sMensagemTecnica MEMBER sMensagemTecnica)
 public:
     explicit TF_Erro(QWidget* parent = nullptr);
 

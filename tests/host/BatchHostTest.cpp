@@ -1,0 +1,224 @@
+// The batch host run as an operator runs it: `epta-host import` as a child process on real database files.
+
+#include "erpdb/ErpDb.h"
+#include "erpdb/SupplyFile.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far above what any case needs; a host that hangs never reaches it.
+constexpr int kWaitMs = 90000;
+
+struct HostRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+};
+
+HostRun runHost(const QStringList& arguments, const QString& asUser = {}) {
+    QProcess host;
+    QString program = QStringLiteral(EPTA_HOST_PATH);
+    QStringList args = arguments;
+    if (!asUser.isEmpty()) {
+        args = QStringList{QStringLiteral("--reuid=") + asUser, QStringLiteral("--regid=") + asUser,
+                           QStringLiteral("--clear-groups"), program} +
+               arguments;
+        program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    }
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(program, args);
+    HostRun run;
+    run.finished = host.waitForFinished(kWaitMs);
+    if (!run.finished) {
+        host.kill();
+        host.waitForFinished();
+    }
+    run.exitCode = host.exitCode();
+    run.out = host.readAll();
+    return run;
+}
+
+// A demo database in its own folder that any user may write, with its sample files.
+struct DemoDatabase {
+    testsupport::TempDir dir;
+    QString db = dir.path(QStringLiteral("demo.db"));
+    QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
+    DemoDatabase() { erpdb::createDatabase(db, erpdb::DataSet::Demo); }
+    // The sample's lines with `change` applied to each one, written as `name`.
+    QString sampleWith(const QString& name, const std::function<QByteArray(QByteArray)>& change) const {
+        QFile in(sample);
+        in.open(QIODevice::ReadOnly);
+        QByteArray text;
+        for (const QByteArray& line : in.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                text += change(line) + '\n';
+        const QString path = dir.path(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(text);
+        return path;
+    }
+    void openToEveryone() const {
+        const QString folder = QFileInfo(db).absolutePath();
+        ::chmod(folder.toLocal8Bit().constData(), 0777);
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+            ::chmod(f.absoluteFilePath().toLocal8Bit().constData(), 0666);
+    }
+};
+
+QString text(const HostRun& run) {
+    return QString::fromUtf8(run.out);
+}
+
+struct HangCase {
+    const char* name;
+    // Prepares the case and answers the host's arguments.
+    std::function<QStringList(DemoDatabase&)> arguments;
+    const char* expected; // what the host prints about it
+};
+
+TEST(BatchHost, EveryErrorEndsTheFileWithItsMessageAndAStatusNotZero) {
+    const HangCase cases[] = {
+        {"missing file",
+         [](DemoDatabase& d) {
+             return QStringList{QStringLiteral("import"), d.dir.path(QStringLiteral("nada.txt")),
+                                QStringLiteral("--db"), d.db};
+         },
+         "Arquivo não encontrado"},
+        {"directory",
+         [](DemoDatabase& d) {
+             return QStringList{QStringLiteral("import"), d.dir.path(QStringLiteral("epta")),
+                                QStringLiteral("--db"), d.db};
+         },
+         "O caminho é uma pasta"},
+        {"name holding a quote",
+         [](DemoDatabase& d) {
+             const QString path = d.dir.path(QStringLiteral("abast\"1.txt"));
+             QFile::copy(d.sample, path);
+             return QStringList{QStringLiteral("import"), path, QStringLiteral("--db"), d.db};
+         },
+         "aspas"},
+        {"unknown company",
+         [](DemoDatabase& d) {
+             return QStringList{QStringLiteral("import"),    d.sample,
+                                QStringLiteral("--db"),      d.db,
+                                QStringLiteral("--company"), QStringLiteral("99")};
+         },
+         "[Erro técnico] FOREIGN KEY constraint failed"},
+        {"database without registers",
+         [](DemoDatabase& d) {
+             const QString empty = d.dir.path(QStringLiteral("vazio.db"));
+             erpdb::createDatabase(empty, erpdb::DataSet::Empty);
+             return QStringList{QStringLiteral("import"), d.sample, QStringLiteral("--db"), empty};
+         },
+         "[Erro]"},
+    };
+    for (const HangCase& c : cases) {
+        DemoDatabase d;
+        const HostRun run = runHost(c.arguments(d));
+        ASSERT_TRUE(run.finished) << c.name << ": the host hung\n" << run.out.toStdString();
+        EXPECT_NE(run.exitCode, 0) << c.name;
+        EXPECT_TRUE(text(run).contains(QString::fromUtf8(c.expected))) << c.name << "\n"
+                                                                       << run.out.toStdString();
+    }
+}
+
+TEST(BatchHost, ADatabaseLockedLongerThanTheBusyTimeoutFailsTheFileWithTheErrorsText) {
+    DemoDatabase d;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(d.db.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const HostRun run = runHost({QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(text(run).contains(QStringLiteral("[Erro técnico] database is locked")))
+        << run.out.toStdString();
+}
+
+TEST(BatchHost, AnUnreadableFileFailsWithTheErrorDialogsTextAndTheNextFileStillLoads) {
+    DemoDatabase d;
+    const QString locked = d.dir.path(QStringLiteral("fechado.txt"));
+    ASSERT_TRUE(QFile::copy(d.sample, locked));
+    QString user;
+    if (::geteuid() == 0) {
+        // The superuser reads any file: the host runs as an ordinary user instead.
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            GTEST_SKIP() << "running as root without setpriv: an unreadable file cannot be made";
+        user = QStringLiteral("65534");
+        d.openToEveryone();
+    }
+    ::chmod(locked.toLocal8Bit().constData(), 0000);
+    const HostRun run =
+        runHost({QStringLiteral("import"), locked, d.sample, QStringLiteral("--db"), d.db}, user);
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    const QString out = text(run);
+    EXPECT_TRUE(out.contains(QStringLiteral("[Erro]"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("situação I, linhas 14, com erro 0"))) << out.toStdString();
+}
+
+TEST(BatchHost, TwoFilesWithProcessBothEndProcessed) {
+    DemoDatabase d;
+    const QString second = d.dir.path(QStringLiteral("segundo.txt"));
+    ASSERT_TRUE(QFile::copy(d.sample, second));
+    const HostRun run = runHost({QStringLiteral("import"), d.sample, second, QStringLiteral("--db"), d.db,
+                                 QStringLiteral("--process")});
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_EQ(text(run).count(QStringLiteral("situação R, linhas 14, com erro 0, processadas 14")), 2)
+        << run.out.toStdString();
+}
+
+TEST(BatchHost, ProcessExitsNotZeroWhenProcessingFailsOrALineIsRefused) {
+    DemoDatabase d;
+    {
+        erpdb::Connection connection = erpdb::openDatabase(d.db);
+        connection.exec(QStringLiteral("CREATE TRIGGER RECUSA BEFORE INSERT ON \"VELDA_MAT.REQUISICAO\" "
+                                       "BEGIN SELECT RAISE(ABORT, 'requisição recusada pelo teste'); END"));
+    }
+    const HostRun failed = runHost(
+        {QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
+    ASSERT_TRUE(failed.finished) << failed.out.toStdString();
+    EXPECT_NE(failed.exitCode, 0) << failed.out.toStdString();
+    EXPECT_TRUE(text(failed).contains(QStringLiteral("Falha no Processamento, Erro: ")))
+        << failed.out.toStdString();
+    EXPECT_TRUE(text(failed).contains(QStringLiteral("situação I"))) << failed.out.toStdString();
+
+    DemoDatabase clean;
+    const HostRun refused =
+        runHost({QStringLiteral("import"), clean.dir.path(QStringLiteral("epta/abast_erros.txt")),
+                 QStringLiteral("--db"), clean.db, QStringLiteral("--process")});
+    ASSERT_TRUE(refused.finished) << refused.out.toStdString();
+    EXPECT_NE(refused.exitCode, 0) << refused.out.toStdString();
+}
+
+TEST(BatchHost, ControlCharactersFromTheFileAreShownEscapedAndNothingIsCutAtANul) {
+    DemoDatabase d;
+    // The custom identifier (positions 32-51) carries a terminal escape sequence and a NUL.
+    const QString hostile = d.sampleWith(QStringLiteral("hostil.txt"), [](QByteArray line) {
+        const QByteArray identifier = QByteArray("\x1b[2J\x1b]0;X\x07" "A", 11) + QByteArray("\0Z\x7f      ", 9);
+        return line.replace(31, identifier.size(), identifier);
+    });
+    const HostRun run = runHost({QStringLiteral("import"), hostile, QStringLiteral("--db"), d.db});
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    for (const char raw : {'\x1b', '\x07', '\0', '\x7f'})
+        EXPECT_FALSE(run.out.contains(raw)) << "raw byte " << int(raw);
+    const QString out = text(run);
+    EXPECT_TRUE(out.contains(QStringLiteral("\\x1b[2J\\x1b]0;X\\x07A\\x00Z\\x7f"))) << run.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("situação I, linhas 14, com erro 0"))) << run.out.toStdString();
+}
+
+} // namespace
