@@ -89,6 +89,6 @@ TEST_P(PrecisionCheckTest, OnInsertAndUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrecisionCheckTest, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
