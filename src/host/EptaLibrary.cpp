@@ -2,6 +2,7 @@
 
 #include "epta/EptaObjects.h"
 #include "epta/TF_IntegracaoEPTA.h"
+#include "framework/Form.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"
 #include "framework/TF_PesquisaGlobal.h"
@@ -113,7 +114,7 @@ void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
 
 void EptaLibrary::Ex_F_IntegracaoEPTA(bool Modal) {
     startUp();
-    auto* screen = new epta::TF_IntegracaoEPTA();
+    auto* screen = framework::create<epta::TF_IntegracaoEPTA>();
     epta::F_IntegracaoEPTA = screen;
     m_screens.append(screen);
     ExibeFormulario(screen, Modal);

@@ -13,10 +13,8 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
 #include "shared/LibraryObjects.h"
-#include "shared/TDataModule_Library.h"
+#include "support/LibraryFixture.h"
 #include "support/ModalDriver.h"
-#include "support/QtPrinters.h"
-#include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,27 +32,22 @@ using testsupport::ModalDriver;
 
 namespace {
 
-class DetailScreenTest : public ::testing::Test {
+// The library's fixture on the demo database instead of an empty one.
+class DetailScreenTest : public testsupport::LibraryFixture {
 protected:
     void SetUp() override {
         dbPath = dir.path(QStringLiteral("demo.db"));
         erpdb::createDatabase(dbPath, erpdb::DataSet::Demo);
         connection = erpdb::openDatabase(dbPath);
         connection.setCompany(1);
-        module = std::make_unique<shared::TDataModule_Library>(dir.path(QStringLiteral("sem-ini")));
-        module->Database1.attach({QStringLiteral("sqlite3"), connection.handle()});
-        shared::DataModule_Library = module.get();
-        platform::widgets::Application::instance().setExceptionHandler(
-            [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        attachLibrary(connection.handle());
         screen = std::make_unique<epta::TF_IntegracaoEPTA>();
         screen->show();
     }
 
     void TearDown() override {
         screen.reset();
-        platform::widgets::Application::instance().clearExceptionHandler();
-        shared::DataModule_Library = nullptr;
-        module.reset();
+        LibraryFixture::TearDown();
         connection.close();
     }
 
@@ -85,14 +78,10 @@ protected:
         detail().B_Importar->click();
     }
 
-    testsupport::TempDir dir;
     QString dbPath;
     erpdb::Connection connection;
-    std::unique_ptr<shared::TDataModule_Library> module;
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
-    platform::widgets::ScriptedMessageBoxes boxes;
     platform::widgets::ScriptedFileDialog files;
-    QStringList errors;
 };
 
 TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {

@@ -5,11 +5,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
-#include "shared/SharedTestSupport.h"
+#include "support/ErpFixture.h"
 
 #include <functional>
 
-using namespace sharedtest;
+using namespace testsupport;
 using platform::db::Query;
 namespace S = epta::EptaStatements;
 

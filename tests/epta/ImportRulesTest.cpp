@@ -7,7 +7,7 @@
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"
-#include "shared/SharedTestSupport.h"
+#include "support/ErpFixture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ QString noEmployee(const QString& code) {
 // Plates: "ABC 1234" passes; "DEF 5678" books to an account that needs a cost object and has none;
 // "GHI 9012" has no vehicle. Products: "001" maps to the diesel, "002" to nothing. Employee 101 is active,
 // 102 dismissed.
-class ImportRulesTest : public sharedtest::ErpFixture {
+class ImportRulesTest : public testsupport::ErpFixture {
 protected:
     void SetUp() override {
         ErpFixture::SetUp();

@@ -11,8 +11,7 @@
 #include "platform/widgets/Shell.h"
 #include "platform/widgets/SpeedButton.h"
 #include "shared/LibraryObjects.h"
-#include "shared/SharedTestSupport.h"
-#include "shared/TDataModule_Library.h"
+#include "support/LibraryFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QCheckBox>
@@ -30,25 +29,20 @@ namespace {
 const QString kNotPending =
     QStringLiteral("Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão pendentes!");
 
-class MainScreenTest : public ::testing::Test {
+class MainScreenTest : public testsupport::LibraryFixture {
 protected:
     void SetUp() override {
-        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
+        LibraryFixture::SetUp();
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .company(3, QStringLiteral("São João Filial Norte"))
             .branch(1, 3);
         data->connection().setCompany(1);
-        module = std::make_unique<shared::TDataModule_Library>(dir.path(QStringLiteral("sem-ini")));
-        module->Database1.attach({QStringLiteral("sqlite3"), data->handle()});
-        shared::DataModule_Library = module.get();
     }
 
     void TearDown() override {
         screen.reset();
-        shared::DataModule_Library = nullptr;
-        module.reset();
-        data.reset();
+        LibraryFixture::TearDown();
     }
 
     void open() {
@@ -73,11 +67,7 @@ protected:
         sair->click();
     }
 
-    testsupport::TempDir dir;
-    std::unique_ptr<erpdb::DataSetBuilder> data;
-    std::unique_ptr<shared::TDataModule_Library> module;
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
-    ScriptedMessageBoxes boxes;
 };
 
 TEST_F(MainScreenTest, OpensOnTodayForTheConnectionsCompany) {

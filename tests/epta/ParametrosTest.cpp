@@ -12,8 +12,7 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
 #include "shared/LibraryObjects.h"
-#include "shared/SharedTestSupport.h"
-#include "shared/TDataModule_Library.h"
+#include "support/LibraryFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -48,10 +47,10 @@ const QString kTipoInvalido =
     QStringLiteral("Tipo de Movimentação inválida ou não cadastrada, por favor verifique");
 
 // Company 1 with its branch 3; the connection works as the branch, so the accounts of company 1 count.
-class ParametrosTest : public ::testing::Test {
+class ParametrosTest : public testsupport::LibraryFixture {
 protected:
     void SetUp() override {
-        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
+        LibraryFixture::SetUp();
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .company(3, QStringLiteral("São João Filial Norte"))
@@ -75,21 +74,13 @@ protected:
             .account(904, 1, QStringLiteral("3.1.4"), QStringLiteral("INATIVA"), 903, false, false)
             .movementType(10, QStringLiteral("REQUISIÇÃO EPTA"));
         data->connection().setCompany(3);
-        module = std::make_unique<shared::TDataModule_Library>(dir.path(QStringLiteral("sem-ini")));
-        module->Database1.attach({QStringLiteral("sqlite3"), data->handle()});
-        shared::DataModule_Library = module.get();
-        platform::widgets::Application::instance().setExceptionHandler(
-            [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
     }
 
     void TearDown() override {
         screen.reset();
         framework::F_PesquisaGlobal5 = nullptr;
         search.reset();
-        platform::widgets::Application::instance().clearExceptionHandler();
-        shared::DataModule_Library = nullptr;
-        module.reset();
-        data.reset();
+        LibraryFixture::TearDown();
     }
 
     void open() {
@@ -128,13 +119,8 @@ protected:
         framework::F_PesquisaGlobal5 = search.get();
     }
 
-    testsupport::TempDir dir;
-    std::unique_ptr<erpdb::DataSetBuilder> data;
-    std::unique_ptr<shared::TDataModule_Library> module;
     std::unique_ptr<framework::TF_PesquisaGlobal5> search;
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
-    ScriptedMessageBoxes boxes;
-    QStringList errors;
 };
 
 TEST_F(ParametrosTest, BuildsTheTabWithItsGridsAndStartsReadOnly) {
@@ -794,10 +780,25 @@ TEST_F(ParametrosTest, Screenshots) {
     open();
     screen->resize(1200, 600);
     QApplication::processEvents();
+    // What each picture shows: the page's grid, whole inside the window, with its rows.
+    auto shown = [&](platform::widgets::DbGrid* grid) {
+        EXPECT_TRUE(grid->isVisible());
+        EXPECT_TRUE(screen->rect().contains(QRect(grid->mapTo(screen.get(), QPoint(0, 0)), grid->size())));
+    };
+    auto* tab = screen->tabParametros;
+    EXPECT_EQ(tab->PageControl2->currentWidget(), tab->tabDeParaProdutos);
+    shown(tab->cxGridDeParaProdutosDBBandedTV);
+    EXPECT_EQ(tab->cxGridDeParaProdutosDBBandedTV->model()->rowCount(), 3);
     EXPECT_FALSE(testsupport::saveScreenshot(screen.get(), QStringLiteral("F_IntegracaoEPTA_DeParaProdutos"))
                      .isEmpty());
     screen->tabParametros->PageControl2->setCurrentWidget(screen->tabParametros->tabPlacas);
     QApplication::processEvents();
+    shown(tab->cxGridPlacasDBBandedTV);
+    EXPECT_FALSE(tab->cxGridDeParaProdutosDBBandedTV->isVisible());
+    auto* plates = tab->cxGridPlacasDBBandedTV;
+    ASSERT_EQ(plates->model()->rowCount(), 1);
+    EXPECT_EQ(plates->model()->index(0, plates->columnOfField(QStringLiteral("PLACA"))).data().toString(),
+              QStringLiteral("ABC 1D23"));
     EXPECT_FALSE(
         testsupport::saveScreenshot(screen.get(), QStringLiteral("F_IntegracaoEPTA_Placas")).isEmpty());
 }

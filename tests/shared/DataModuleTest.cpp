@@ -1,4 +1,3 @@
-#include "SharedTestSupport.h"
 #include "erpdb/ErpDb.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Session.h"
@@ -6,6 +5,8 @@
 #include "shared/GeneralError.h"
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
+#include "support/ErpFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,8 @@
 using platform::db::ParamKind;
 using platform::i18n::LocalizerFile;
 using shared::TDataModule_Library;
-using sharedtest::ScopedEnv;
-using sharedtest::StatementLog;
+using testsupport::ScopedEnv;
+using testsupport::StatementLog;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The library's own statement texts, written in the ERP's dialect, run through the driver on a real ERP
 // database: each one must translate, run, and give the answer the screens rely on.
-#include "SharedTestSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "support/ErpFixture.h"
 
-using namespace sharedtest;
+using namespace testsupport;
 using platform::db::Query;
 
 namespace {

@@ -1,7 +1,8 @@
 #include "shared/RolePassword.h"
 
-#include "SharedTestSupport.h"
 #include "shared/GeneralError.h"
+#include "support/ErpFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -9,7 +10,7 @@
 
 using shared::GeneralError;
 using shared::RolePassword;
-using sharedtest::ScopedEnv;
+using testsupport::ScopedEnv;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "shared/SharedRoutines.h"
 
-#include "SharedTestSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
 #include "shared/GeneralError.h"
+#include "support/ErpFixture.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,7 +15,7 @@
 
 using platform::db::ParamKind;
 using platform::db::Query;
-using sharedtest::ErpFixture;
+using testsupport::ErpFixture;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shared/TF_Erro.h"
 
-#include "SharedTestSupport.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/Clipboard.h"
 #include "shared/InconsistencyScreen.h"
+#include "support/ErpFixture.h"
 #include "support/ModalDriver.h"
 
 #include <QAction>
@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <sqlite3.h>
 
-using namespace sharedtest;
+using namespace testsupport;
 using shared::TF_Erro;
 using testsupport::ModalDriver;
 

@@ -1,12 +1,13 @@
 #include "shared/WorkstationSettings.h"
 
-#include "SharedTestSupport.h"
 #include "platform/db/RegionalSettings.h"
 #include "platform/db/Session.h"
+#include "support/ErpFixture.h"
+#include "support/ScopedEnv.h"
 
 using platform::db::RegionalSettings;
 using shared::WorkstationSettings;
-using sharedtest::ScopedEnv;
+using testsupport::ScopedEnv;
 
 namespace {
 

@@ -9,7 +9,7 @@ class DbGrid;
 
 // The shared grid style "Default2".
 namespace default2 {
-// Delphi colours are BGR integers: 15593713 is R241 G240 B237.
+// The style keeps its colours as BGR integers, red in the low byte: 15593713 is R241 G240 B237.
 QColor fromTColor(int bgr);
 QColor contentColor();       // white
 QColor evenRowColor();       // 15593713

@@ -617,6 +617,12 @@ TEST_F(DetailGridTest, Screenshot) {
     during([&] { detail->AlteraRegistro(table()); },
            [&] {
                QApplication::processEvents();
+               // The picture shows the record being altered and its two vehicles.
+               EXPECT_TRUE(detail->edtDescricao->isVisible());
+               EXPECT_EQ(detail->edtCodigo->text(), QStringLiteral("100"));
+               EXPECT_EQ(detail->edtDescricao->text(), QStringLiteral("FROTA PESADA"));
+               EXPECT_TRUE(detail->grdVeiculos->isVisible());
+               EXPECT_EQ(detail->grdVeiculos->model()->rowCount(), 2);
                path = testsupport::saveScreenshot(detail, QStringLiteral("framework_detail_objeto_custo"));
                detail->B_Sair->click();
            });

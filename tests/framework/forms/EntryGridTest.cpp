@@ -507,6 +507,13 @@ TEST_F(EntryGridTest, Screenshot) {
     showActive(form);
     form.MainTable.setRecNo(2);
     QApplication::processEvents();
+    // The picture shows the three cost objects with the second one current.
+    EXPECT_TRUE(form.grdObjetos->isVisible());
+    EXPECT_EQ(form.grdObjetos->model()->rowCount(), 3);
+    const int description = form.grdObjetos->columnOfField(QStringLiteral("DESCRICAO"));
+    EXPECT_EQ(form.grdObjetos->currentIndex().row(), 1);
+    EXPECT_EQ(form.grdObjetos->model()->index(1, description).data().toString(),
+              form.MainTable.fieldByName(QStringLiteral("DESCRICAO")).asString());
     const QString path = testsupport::saveScreenshot(&form, QStringLiteral("framework_browse_objeto_custo"));
     EXPECT_TRUE(QFileInfo::exists(path));
 }

@@ -1,47 +1,26 @@
 #pragma once
 
-#include "erpdb/DataSetBuilder.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/MessageBoxes.h"
-#include "shared/LibraryObjects.h"
-#include "shared/SharedTestSupport.h"
-#include "shared/TDataModule_Library.h"
+#include "support/LibraryFixture.h"
 #include "support/ModalDriver.h"
 #include "support/QtPrinters.h"
-#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace formstest {
 
-// A fresh ERP database with a few cost objects, the library's data module attached to the host's
-// connection as in the product (so screens find "Data_Base" and the language dispatcher), every statement
-// traced, message boxes scripted, and the errors that reach the application's handler collected.
-class FormsFixture : public ::testing::Test {
+// The library's fixture with a few cost objects and vehicles.
+class FormsFixture : public testsupport::LibraryFixture {
 protected:
     void SetUp() override {
-        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
+        LibraryFixture::SetUp();
         data->costObject(100, QStringLiteral("FROTA PESADA"))
             .costObject(101, QStringLiteral("ADMINISTRAÇÃO"))
             .costObject(102, QStringLiteral("MÁQUINAS"));
         data->vehicle(1, QStringLiteral("ABC 1234"), 100).vehicle(2, QStringLiteral("XYZ 9876"), 100);
-        module = std::make_unique<shared::TDataModule_Library>(dir.path(QString()));
-        module->Database1.attach({QStringLiteral("sqlite3"), data->handle()});
-        module->Database1.setTraceHandler(log.handler());
-        shared::DataModule_Library = module.get();
-        platform::widgets::Application::instance().setExceptionHandler(
-            [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
-    }
-    void TearDown() override {
-        platform::widgets::Application::instance().clearExceptionHandler();
-        shared::DataModule_Library = nullptr;
-        module.reset();
-        data.reset();
     }
 
     void restrict(bool noInsert, bool noUpdate, bool noDelete) {
@@ -76,13 +55,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, text);
     }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<erpdb::DataSetBuilder> data;
-    std::unique_ptr<shared::TDataModule_Library> module;
-    sharedtest::StatementLog log;
-    platform::widgets::ScriptedMessageBoxes boxes;
-    QStringList errors;
 };
 
 } // namespace formstest

@@ -43,7 +43,7 @@ QString withoutBlanks(QString text) {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-class InconsistencyListTest : public sharedtest::ErpFixture {
+class InconsistencyListTest : public testsupport::ErpFixture {
 protected:
     void SetUp() override {
         ErpFixture::SetUp();

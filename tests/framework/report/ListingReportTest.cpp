@@ -44,7 +44,7 @@ struct ColumnSetup {
     bool visible = true;
 };
 
-class ListingReportTest : public sharedtest::ErpFixture {
+class ListingReportTest : public testsupport::ErpFixture {
 protected:
     void SetUp() override {
         ErpFixture::SetUp();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/SharedTestSupport.h"
+#include "support/ErpFixture.h"
 
 #include <QDir>
 #include <QString>

@@ -213,7 +213,7 @@ TEST_F(PesquisaGlobal5Test, ValueWithSingleQuoteIsSearchedLiterallyAsABoundValue
     EXPECT_EQ(result.toString(), QStringLiteral("1005"));
     ASSERT_EQ(selects().size(), 2);
     EXPECT_FALSE(selects().last().contains(QStringLiteral("GRAXA"))) << selects().last().toStdString();
-    EXPECT_EQ(statementParams[statements.lastIndexOf(selects().last())],
+    EXPECT_EQ(log.statements[log.sqls().lastIndexOf(selects().last())].params,
               (QStringList{"VALOR_PESQUISA=%GRAXA D'%"}));
 }
 
@@ -336,7 +336,7 @@ TEST_F(PesquisaGlobal5Test, TitleClickAfterASearchKeepsTheConditionAndSortsAscen
     EXPECT_EQ(lines.mid(3),
               (QStringList{"/* Clausula WHERE */", "WHERE UPPER(\"Descrição\") LIKE :VALOR_PESQUISA",
                            "/* Clausula ORDER BY */", "ORDER BY \"Descrição\""}));
-    EXPECT_EQ(statementParams.last(), (QStringList{"VALOR_PESQUISA=%DIESEL%"}));
+    EXPECT_EQ(log.statements.last().params, (QStringList{"VALOR_PESQUISA=%DIESEL%"}));
 }
 
 TEST_F(PesquisaGlobal5Test, SecondLookupStartsWithTheWholeListAndKeepsTextAndCase) {
@@ -487,6 +487,14 @@ TEST_F(PesquisaGlobal5Test, Screenshot) {
     lookup([&](TF_PesquisaGlobal5& d) {
         d.Word_Search->setText(QStringLiteral("diesel"));
         d.B_Localiza->click();
+        // The picture shows the three diesels in the grid, below the search panel.
+        EXPECT_TRUE(d.DBGrid1->isVisible());
+        EXPECT_GE(d.DBGrid1->mapTo(&d, QPoint(0, 0)).y(), d.Word_Search->mapTo(&d, QPoint(0, 0)).y());
+        ASSERT_EQ(d.DBGrid1->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_TRUE(
+                d.DBGrid1->model()->index(row, 1).data().toString().contains(QStringLiteral("DIESEL")))
+                << row;
         const QString path = testsupport::saveScreenshot(&d, QStringLiteral("search_dialog_5"));
         EXPECT_TRUE(QFile::exists(path));
     });

@@ -157,7 +157,7 @@ TEST_F(PesquisaGlobal2Test, SearchAndTitleClickAsTheFifth) {
     EXPECT_EQ(lines.mid(3),
               (QStringList{"/* Clausula WHERE */", "WHERE UPPER(\"Descrição\") LIKE :VALOR_PESQUISA",
                            "/* Clausula ORDER BY */", "ORDER BY \"Código\""}));
-    EXPECT_EQ(statementParams.last(), (QStringList{"VALOR_PESQUISA=ÓLEO D%"}));
+    EXPECT_EQ(log.statements.last().params, (QStringList{"VALOR_PESQUISA=ÓLEO D%"}));
 }
 
 TEST_F(PesquisaGlobal2Test, ReusedLookupsKeepTextAndCaseAndCancelReturnsNull) {
@@ -277,9 +277,9 @@ TEST_P(PesquisaGlobalModeTest, FillsTheWordSearchParameterAndStaysOpen) {
     EXPECT_TRUE(stillOpen); // even a single row waits for the user
     EXPECT_EQ(shown, c.found);
     EXPECT_EQ(focus, dlg->DBGrid1);
-    EXPECT_EQ(statementParams.last(),
+    EXPECT_EQ(log.statements.last().params,
               QStringList{QStringLiteral("WordSearch=") + QString::fromUtf8(c.bound)});
-    EXPECT_EQ(statements.last(), kWordSearchMaterials); // the caller's statement, unchanged
+    EXPECT_EQ(log.statements.last().sql, kWordSearchMaterials); // the caller's statement, unchanged
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,7 +304,7 @@ TEST_F(PesquisaGlobalTest, ShowEmptiesTheBoxAndListsAllThenConfirmGivesResults) 
     EXPECT_TRUE(boxAtShow.isEmpty());
     EXPECT_EQ(rows, 7);
     EXPECT_EQ(focus, dlg->Word_Search);
-    EXPECT_EQ(statementParams.first(), (QStringList{"WordSearch=%%"}));
+    EXPECT_EQ(log.statements.first().params, (QStringList{"WordSearch=%%"}));
     EXPECT_EQ(result.toString(), QStringLiteral("1005"));
     EXPECT_EQ(dlg->GetResults(1).toString(), QStringLiteral("1005"));
     EXPECT_EQ(dlg->GetResults(2).toString(), QStringLiteral("GRAXA D'ÁGUA"));
@@ -338,7 +338,8 @@ TEST_F(PesquisaGlobalTest, TitleClickRewritesTheClausesAndTogglesDirection) {
               QStringLiteral("SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM VELDA_MAT.MATERIAL "
                              "where SITUACAO = 'D' AND UPPER(NOME) LIKE :WordSearch order by \"Código\" DESC "
                              "/* ORDER DESC */"));
-    EXPECT_EQ(statementParams.last(), (QStringList{"WordSearch=%DIESEL%"})); // the parameter kept its value
+    EXPECT_EQ(log.statements.last().params,
+              (QStringList{"WordSearch=%DIESEL%"})); // the parameter kept its value
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
@@ -366,7 +367,7 @@ TEST_F(PesquisaGlobalTest, TitleClickTheRewritingCannotSortPutsTheStatementBack)
     EXPECT_EQ(text, sql);
     EXPECT_EQ(after, before);
     EXPECT_EQ(before.size(), 3);
-    EXPECT_EQ(statementParams.last(), (QStringList{"WordSearch=%DIESEL%"}));
+    EXPECT_EQ(log.statements.last().params, (QStringList{"WordSearch=%DIESEL%"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString(); // ended silently
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

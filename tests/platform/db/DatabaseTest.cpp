@@ -1,7 +1,7 @@
-#include "DbFixture.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "support/DbFixture.h"
 
 #include <future>
 #include <sqlite3.h>

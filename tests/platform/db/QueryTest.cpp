@@ -1,9 +1,9 @@
 #include "platform/db/Query.h"
 
-#include "DbFixture.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/UpdateSql.h"
+#include "support/DbFixture.h"
 
 #include <QStringList>
 

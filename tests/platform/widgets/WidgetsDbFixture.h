@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
-#include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/widgets/Application.h"
+#include "support/DbFixture.h"
 
 #include <QApplication>
 #include <QStringList>
