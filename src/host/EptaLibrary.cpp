@@ -4,6 +4,7 @@
 #include "epta/TF_IntegracaoEPTA.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"
+#include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_PesquisaGlobal.h"
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -49,6 +50,7 @@ void EptaLibrary::startUp() {
     shared::DataModule_Library = new shared::TDataModule_Library();
     shared::WorkstationSettings::install();
     framework::registerPrintedReports();
+    framework::TF_FiltroGlobal2::registerForBrowseScreens();
     m_started = true;
 }
 
@@ -119,6 +121,7 @@ void EptaLibrary::LibExit() {
     destroy(framework::F_PesquisaGlobal);
     destroy(shared::F_Erro);
     framework::unregisterPrintedReports();
+    framework::TF_FiltroGlobal2::unregisterForBrowseScreens();
     destroy(shared::DataModule_Library); // detaches the host's handle without closing it
     platform::i18n::LocalizerFile::install(nullptr);
     Application& app = Application::instance();
