@@ -1,5 +1,6 @@
 #include "TF_EntryGrid5.h"
 
+#include "FilterClauses.h"
 #include "MenuItems.h"
 #include "PermissionFlags.h"
 #include "TitleSorting.h"
@@ -87,20 +88,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FormWindow(parent) {
     // The criteria list lives in memory: its rows are inserted, changed and deleted in the cache, and the
     // comment-only statements make applying them write nothing.
     Q_Criterio_Filtro2.setName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2.sql().setLines({
-        QStringLiteral("SELECT RPAD(' ', 2) CONECTOR,"),
-        QStringLiteral("       RPAD(' ', 30) CAMPO,"),
-        QStringLiteral("       RPAD(' ', 15) OPERADOR,"),
-        QStringLiteral("       RPAD(' ', 40) VALOR1,"),
-        QStringLiteral("       RPAD(' ', 40) VALOR2"),
-        QStringLiteral("  FROM DUAL"),
-        QStringLiteral(" WHERE 1 = 0"),
-    });
-    Q_Criterio_Filtro2.setCachedUpdates(true);
-    Q_Criterio_Filtro2.setUpdateObject(&Upd_Criterio);
-    Upd_Criterio.insertSql().add(QStringLiteral("/* inserido para permitir inserir */"));
-    Upd_Criterio.modifySql().add(QStringLiteral("/* inserido para permitir alterar */"));
-    Upd_Criterio.deleteSql().add(QStringLiteral("/* inserido para permitir excluir */"));
+    FilterClauses::defineCriteriaList(Q_Criterio_Filtro2, Upd_Criterio);
 
     Template_Panel1 = new QFrame(this);
     Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));

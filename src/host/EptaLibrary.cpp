@@ -5,6 +5,7 @@
 #include "framework/Form.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"
+#include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_PesquisaGlobal.h"
 #include "framework/TF_PesquisaGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -75,9 +76,11 @@ void EptaLibrary::createLibraryObjects() {
     shared::DataModule_Library = new shared::TDataModule_Library();
     shared::WorkstationSettings::install();
     framework::registerPrintedReports();
+    framework::TF_FiltroGlobal2::registerForBrowseScreens();
 }
 
 void EptaLibrary::releaseLibraryObjects() {
+    framework::TF_FiltroGlobal2::unregisterForBrowseScreens();
     framework::unregisterPrintedReports();
     destroy(framework::F_PesquisaGlobal5);
     destroy(framework::F_PesquisaGlobal2);

@@ -10,6 +10,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -242,6 +244,54 @@ TEST_F(HostExportsTest, CtrlPOnTheImportListOpensThePreviewOfTheListing) {
     EXPECT_EQ(title, QStringLiteral("Visualização"));
     EXPECT_TRUE(maximised);
     EXPECT_EQ(firstAction, QStringLiteral("SalvarPDF")) << "saving as PDF comes first";
+}
+
+TEST_F(HostExportsTest, CtrlFOnTheImportListNarrowsItAndKeepsTheCriteriaForTheNextTime) {
+    data->importHeader({.company = 1, .situacao = QStringLiteral("P")});
+    data->importHeader({.company = 1, .situacao = QStringLiteral("I")});
+    data->importHeader({.company = 1, .situacao = QStringLiteral("P")});
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    const QList<QWidget*> screens = openScreens();
+    ASSERT_EQ(screens.size(), 1);
+    QWidget* screen = screens.first();
+    auto* grid = screen->findChild<QAbstractItemView*>(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+
+    QString keptField, keptOperator, keptValue;
+    const auto ctrlF = [&](const std::function<void(QWidget*)>& act) {
+        QApplication::setActiveWindow(screen);
+        grid->setFocus();
+        ModalDriver driver(act, QStringLiteral("F_FiltroGlobal2"));
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(driver.acted()) << "Ctrl+F opened nothing";
+        EXPECT_FALSE(driver.timedOut());
+    };
+    ctrlF([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Filtro"));
+        dialog->findChild<QToolButton*>(QStringLiteral("DBNavigatorInsert"))->click();
+        auto* field = dialog->findChild<QComboBox*>(QStringLiteral("DBComboBox1_1"));
+        ASSERT_NE(field, nullptr);
+        const int situacao = field->findText(QStringLiteral("SITUACAO"));
+        ASSERT_GE(situacao, 0);
+        field->setCurrentIndex(situacao);
+        emit field->activated(situacao);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("DBEdit1_1")), QStringLiteral("P"));
+        dialog->findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
+    });
+    EXPECT_EQ(grid->model()->rowCount(), 2) << "only the pending imports of the company and the day";
+
+    ctrlF([&](QWidget* dialog) {
+        keptField = dialog->findChild<QComboBox*>(QStringLiteral("DBComboBox1_1"))->currentText();
+        keptOperator = dialog->findChild<QComboBox*>(QStringLiteral("DBComboBox2_1"))->currentText();
+        keptValue = dialog->findChild<QLineEdit*>(QStringLiteral("DBEdit1_1"))->text();
+        dialog->findChild<QToolButton*>(QStringLiteral("B_Cancela"))->click();
+    });
+    EXPECT_EQ(keptField, QStringLiteral("SITUACAO"));
+    EXPECT_EQ(keptOperator, QStringLiteral("IGUAL"));
+    EXPECT_EQ(keptValue, QStringLiteral("P"));
+    EXPECT_EQ(grid->model()->rowCount(), 2);
 }
 
 TEST(HostPrograms, ACHostWithoutQtRunsThePlugin) {

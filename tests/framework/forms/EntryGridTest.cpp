@@ -4,6 +4,7 @@
 #include "ExampleScreens.h"
 #include "FormsTestSupport.h"
 #include "framework/PermissionFlags.h"
+#include "framework/TF_FiltroGlobal2.h"
 #include "framework/TitleSorting.h"
 #include "platform/db/DataSource.h"
 #include "platform/i18n/LanguageTexts.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/SpeedButton.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -362,12 +364,63 @@ TEST_F(EntryGridTest, TheFilterCommandHandsTheCriteriaOverAndTakesThemBackOnlyWh
     EXPECT_EQ(form.Q_Criterio_Filtro2.recordCount(), 1);
 }
 
-TEST_F(EntryGridTest, WithoutAFilterDialogTheCommandOpensNothing) {
+TEST_F(EntryGridTest, CtrlFOpensTheFilterDialogWhichNarrowsTheListAndKeepsItsCriteria) {
+    framework::TF_FiltroGlobal2::registerForBrowseScreens();
+    struct Reset {
+        ~Reset() { framework::TF_FiltroGlobal2::unregisterForBrowseScreens(); }
+    } reset;
     TF_ObjetoCusto form;
-    form.show();
-    form.B_Filtro->click();
-    EXPECT_TRUE(errors.isEmpty());
-    EXPECT_TRUE(form.B_Filtro->isEnabled());
+    showActive(form);
+    ASSERT_EQ(form.MainTable.recordCount(), 3);
+
+    QString shownField, shownValue;
+    const auto run = [&](const std::function<void(framework::TF_FiltroGlobal2&)>& act) {
+        testsupport::ModalDriver driver(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<framework::TF_FiltroGlobal2*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_EQ(form.F_FiltroGlobal2, dialog);
+                shownField = dialog->rows[0].DBComboBox1->currentText();
+                shownValue = dialog->rows[0].DBEdit1->text();
+                act(*dialog);
+            },
+            QStringLiteral("F_FiltroGlobal2"));
+        waitActive(&form);
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(driver.acted()) << "Ctrl+F opened nothing";
+        EXPECT_EQ(form.F_FiltroGlobal2, nullptr) << "the dialog is released";
+    };
+    run([](framework::TF_FiltroGlobal2& d) {
+        d.DBNavigatorInsert->click();
+        auto* field = d.rows[0].DBComboBox1;
+        field->setCurrentIndex(field->findText(QStringLiteral("DESCRICAO")));
+        emit field->activated(field->currentIndex());
+        QTest::keyClicks(d.rows[0].DBEdit1, QStringLiteral("MÁQUINAS"));
+        d.B_OK->click();
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form.MainTable.recordCount(), 1);
+    ASSERT_EQ(form.Q_Criterio_Filtro2.recordCount(), 1);
+
+    // Again: the criteria just applied are there; a change then cancelled gives nothing back.
+    run([](framework::TF_FiltroGlobal2& d) {
+        QTest::keyClicks(d.rows[0].DBEdit1, QStringLiteral("XYZ"));
+        d.B_Cancela->click();
+    });
+    EXPECT_EQ(shownField, QStringLiteral("DESCRICAO"));
+    EXPECT_EQ(shownValue, QStringLiteral("MÁQUINAS"));
+    EXPECT_EQ(form.MainTable.recordCount(), 1);
+    form.Q_Criterio_Filtro2.first();
+    EXPECT_EQ(form.Q_Criterio_Filtro2.fieldByName(QStringLiteral("VALOR1")).asString().trimmed(),
+              QStringLiteral("MÁQUINAS"));
+
+    // Emptied and applied, the list is whole again and the criteria are gone.
+    run([](framework::TF_FiltroGlobal2& d) {
+        d.DBNavigatorDelete->click();
+        d.B_OK->click();
+    });
+    EXPECT_EQ(form.MainTable.recordCount(), 3) << "an empty list removes the filter";
+    EXPECT_TRUE(form.Q_Criterio_Filtro2.isEmpty());
 }
 
 class RecordingReport : public TF_EntryGrid5::ListingReport {
