@@ -86,8 +86,8 @@ protected:
     }
 
     // The statements that reached the database since the log was cleared, those naming `fragment` only.
-    QList<sharedtest::TracedStatement> traced(const QString& fragment) const {
-        QList<sharedtest::TracedStatement> out;
+    QList<testsupport::TracedStatement> traced(const QString& fragment) const {
+        QList<testsupport::TracedStatement> out;
         for (const auto& s : log.statements)
             if (s.sql.contains(fragment))
                 out << s;
