@@ -482,9 +482,11 @@ TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkSt
     withNewImport([&] {
         load(sample("abast_demo.txt"));
         ASSERT_EQ(state(), QStringLiteral("I"));
+        // The procedure moves the header to 'R' itself; only the screen's later save of the same state fails.
         connection.exec(QStringLiteral(
             "CREATE TRIGGER FALHA_CABECALHO BEFORE UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-            "WHEN NEW.SITUACAO = 'R' BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
+            "WHEN OLD.SITUACAO = 'R' AND NEW.SITUACAO = 'R' "
+            "BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
         boxes.answer(mrYes);
         detail().B_Processar->click();
         ASSERT_EQ(log().size(), 3) << log().join(QLatin1Char('|')).toStdString();
@@ -494,7 +496,8 @@ TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkSt
         EXPECT_EQ(state(), QStringLiteral("R")) << "the new state stays pending in the screen";
         EXPECT_TRUE(screen->MainTable.isEditing());
         EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
-                  QStringLiteral("I"));
+                  QStringLiteral("R"))
+            << "the procedure committed the state with its work";
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("14"))
