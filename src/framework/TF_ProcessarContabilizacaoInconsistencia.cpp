@@ -47,24 +47,6 @@ QFont reportFont(double points, bool bold = false, bool italic = false) {
     return font;
 }
 
-ReportElement text(const QString& name, double left, double top, const QString& caption, const QFont& font) {
-    ReportElement e;
-    e.name = name;
-    e.left = left;
-    e.top = top;
-    e.text = caption;
-    e.font = font;
-    return e;
-}
-
-ReportElement line(const QString& name, double top) {
-    ReportElement e;
-    e.name = name;
-    e.kind = ElementKind::HorizontalLine;
-    e.top = top;
-    return e;
-}
-
 ReportElement field(const QString& name, int column, double left, double width, Qt::Alignment alignment) {
     ReportElement e;
     e.name = name;
@@ -203,20 +185,22 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
 
     auto& header = Relatorio.band(BandKind::PageHeader);
     header.setHeight(38.1);
-    ReportElement title =
-        text(QStringLiteral("Titulo"), 0, 11.4, QStringLiteral("Relação Inconsistências Contabilização"),
-             reportFont(14, true));
+    ReportElement title = ReportElement::fixedText(QStringLiteral("Titulo"), 0, 11.4,
+                                                   QStringLiteral("Relação Inconsistências Contabilização"),
+                                                   reportFont(14, true));
     title.alignToBandRight = true;
     title.alignment = Qt::AlignRight;
     header.add(title);
-    header.add(line(QStringLiteral("Linha1"), 18.3));
+    header.add(ReportElement::horizontalLine(QStringLiteral("Linha1"), 18.3));
     const QFont italic = reportFont(9, false, true);
-    header.add(text(QStringLiteral("RotuloEmpresa"), 0, 20.6, QStringLiteral("Empresa:"), italic));
-    header.add(text(QStringLiteral("sEmpresaContabil"), 15.6, 20.6, QString(), italic));
-    header.add(text(QStringLiteral("RotuloPeriodo"), 0, 25.4, QStringLiteral("Período:"), italic));
-    header.add(text(QStringLiteral("sPeriodoContabil"), 15.6, 25.4, QString(), italic));
-    header.add(line(QStringLiteral("Linha2"), 32.8));
-    header.add(line(QStringLiteral("Linha3"), 37.3));
+    header.add(ReportElement::fixedText(QStringLiteral("RotuloEmpresa"), 0, 20.6, QStringLiteral("Empresa:"),
+                                        italic));
+    header.add(ReportElement::fixedText(QStringLiteral("sEmpresaContabil"), 15.6, 20.6, QString(), italic));
+    header.add(ReportElement::fixedText(QStringLiteral("RotuloPeriodo"), 0, 25.4, QStringLiteral("Período:"),
+                                        italic));
+    header.add(ReportElement::fixedText(QStringLiteral("sPeriodoContabil"), 15.6, 25.4, QString(), italic));
+    header.add(ReportElement::horizontalLine(QStringLiteral("Linha2"), 32.8));
+    header.add(ReportElement::horizontalLine(QStringLiteral("Linha3"), 37.3));
     const QFont small = reportFont(8);
     const struct {
         const char* caption;
@@ -224,8 +208,8 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     } headings[] = {{"Empresa", 0.8},  {"Data", 13.2},      {"Chave", 40.2},
                     {"Espécie", 49.5}, {"Documento", 86.5}, {"Descrição", 108.0}};
     for (const auto& h : headings)
-        header.add(text(QStringLiteral("Coluna") + QString::fromUtf8(h.caption), h.left, 33.6,
-                        QString::fromUtf8(h.caption), small));
+        header.add(ReportElement::fixedText(QStringLiteral("Coluna") + QString::fromUtf8(h.caption), h.left,
+                                            33.6, QString::fromUtf8(h.caption), small));
 
     auto& detail = Relatorio.band(BandKind::Detail);
     detail.setHeight(3.7);
@@ -234,14 +218,17 @@ void TF_ProcessarContabilizacaoInconsistencia::buildReport() {
     footer.setHeight(5.0);
     footer.setTopLine(true);
     const QFont nine = reportFont(9);
-    footer.add(text(QStringLiteral("Banner"), 0, 1.0, TF_Relatorio_Default5::productBanner(), nine));
-    footer.add(text(QStringLiteral("RotuloEmissao"), 138.4, 1.0, QStringLiteral("Emissão:"), nine));
-    ReportElement date = text(QStringLiteral("DataEmissao"), 153.0, 1.0, QString(), nine);
+    footer.add(ReportElement::fixedText(QStringLiteral("Banner"), 0, 1.0,
+                                        TF_Relatorio_Default5::productBanner(), nine));
+    footer.add(ReportElement::fixedText(QStringLiteral("RotuloEmissao"), 138.4, 1.0,
+                                        QStringLiteral("Emissão:"), nine));
+    ReportElement date = ReportElement::fixedText(QStringLiteral("DataEmissao"), 153.0, 1.0, QString(), nine);
     date.kind = ElementKind::SystemDateTime;
     date.format = QStringLiteral("dd/MM/yyyy");
     footer.add(date);
-    footer.add(text(QStringLiteral("RotuloPagina"), 178.9, 1.0, QStringLiteral("Pag.:"), nine));
-    ReportElement pageNumber = text(QStringLiteral("Pagina"), 0, 1.0, QString(), nine);
+    footer.add(
+        ReportElement::fixedText(QStringLiteral("RotuloPagina"), 178.9, 1.0, QStringLiteral("Pag.:"), nine));
+    ReportElement pageNumber = ReportElement::fixedText(QStringLiteral("Pagina"), 0, 1.0, QString(), nine);
     pageNumber.kind = ElementKind::SystemPageNumber;
     pageNumber.alignToBandRight = true;
     pageNumber.width = 8;

@@ -17,28 +17,7 @@ const QString TF_Relatorio_Default5::QRSysData1 = QStringLiteral("QRSysData1");
 const QString TF_Relatorio_Default5::QRLabel6 = QStringLiteral("QRLabel6");
 const QString TF_Relatorio_Default5::QRSysData2 = QStringLiteral("QRSysData2");
 
-namespace {
-
-ReportElement text(const QString& name, double left, double top, const QString& caption, const QFont& font) {
-    ReportElement e;
-    e.name = name;
-    e.kind = ElementKind::Text;
-    e.left = left;
-    e.top = top;
-    e.text = caption;
-    e.font = font;
-    return e;
-}
-
-ReportElement line(const QString& name, double top) {
-    ReportElement e;
-    e.name = name;
-    e.kind = ElementKind::HorizontalLine;
-    e.top = top;
-    return e;
-}
-
-} // namespace
+namespace {} // namespace
 
 QFont TF_Relatorio_Default5::arial(int size, bool bold) {
     QFont font(QStringLiteral("Arial"));
@@ -65,22 +44,23 @@ TF_Relatorio_Default5::TF_Relatorio_Default5() {
     logo.width = 145;
     logo.height = 47;
     header.add(logo);
-    ReportElement caption = text(QRLabel1, 0, 26, QStringLiteral("Título do Relatório"), arial(14));
+    ReportElement caption =
+        ReportElement::fixedText(QRLabel1, 0, 26, QStringLiteral("Título do Relatório"), arial(14));
     caption.alignToBandRight = true;
     caption.alignment = Qt::AlignRight;
     header.add(caption);
-    header.add(line(QRShape2, 49));
+    header.add(ReportElement::horizontalLine(QRShape2, 49));
 
     auto& footer = QRBand4();
     footer.setHeight(33);
-    footer.add(line(ShapeRodape, 4));
-    footer.add(text(QRLabel4, 0, 8, productBanner(), arial()));
-    footer.add(text(QRLabel5, 388, 8, QStringLiteral("Emissão:"), arial()));
-    ReportElement date = text(QRSysData1, 446, 8, QString(), arial());
+    footer.add(ReportElement::horizontalLine(ShapeRodape, 4));
+    footer.add(ReportElement::fixedText(QRLabel4, 0, 8, productBanner(), arial()));
+    footer.add(ReportElement::fixedText(QRLabel5, 388, 8, QStringLiteral("Emissão:"), arial()));
+    ReportElement date = ReportElement::fixedText(QRSysData1, 446, 8, QString(), arial());
     date.kind = ElementKind::SystemDateTime;
     footer.add(date);
-    footer.add(text(QRLabel6, 624, 8, QStringLiteral("Página:"), arial()));
-    ReportElement pageNumber = text(QRSysData2, 0, 8, QString(), arial());
+    footer.add(ReportElement::fixedText(QRLabel6, 624, 8, QStringLiteral("Página:"), arial()));
+    ReportElement pageNumber = ReportElement::fixedText(QRSysData2, 0, 8, QString(), arial());
     pageNumber.kind = ElementKind::SystemPageNumber;
     pageNumber.alignToBandRight = true;
     pageNumber.alignment = Qt::AlignRight;

@@ -43,6 +43,27 @@ struct ReportElement {
     int tag = 0;
 
     double right() const { return left + width; }
+
+    // A fixed text at (left, top) in `font`.
+    static ReportElement fixedText(const QString& name, double left, double top, const QString& caption,
+                                   const QFont& font) {
+        ReportElement e;
+        e.name = name;
+        e.kind = ElementKind::Text;
+        e.left = left;
+        e.top = top;
+        e.text = caption;
+        e.font = font;
+        return e;
+    }
+    // A horizontal line across the band at `top`.
+    static ReportElement horizontalLine(const QString& name, double top) {
+        ReportElement e;
+        e.name = name;
+        e.kind = ElementKind::HorizontalLine;
+        e.top = top;
+        return e;
+    }
 };
 
 } // namespace platform::report
