@@ -209,7 +209,10 @@ TEST(BatchHost, ControlCharactersFromTheFileAreShownEscapedAndNothingIsCutAtANul
     DemoDatabase d;
     // The custom identifier (positions 32-51) carries a terminal escape sequence and a NUL.
     const QString hostile = d.sampleWith(QStringLiteral("hostil.txt"), [](QByteArray line) {
-        const QByteArray identifier = QByteArray("\x1b[2J\x1b]0;X\x07" "A", 11) + QByteArray("\0Z\x7f      ", 9);
+        const QByteArray identifier = QByteArray("\x1b[2J\x1b]0;X\x07"
+                                                 "A",
+                                                 11) +
+                                      QByteArray("\0Z\x7f      ", 9);
         return line.replace(31, identifier.size(), identifier);
     });
     const HostRun run = runHost({QStringLiteral("import"), hostile, QStringLiteral("--db"), d.db});
