@@ -2,9 +2,7 @@
 
 namespace platform::db {
 
-namespace {
-
-QString firstWord(const QString& sql) {
+QString Connection::firstWord(const QString& sql) {
     int i = 0;
     const int n = int(sql.size());
     while (i < n && sql[i].isSpace())
@@ -14,8 +12,6 @@ QString firstWord(const QString& sql) {
         ++i;
     return sql.mid(start, i - start).toUpper();
 }
-
-} // namespace
 
 void Connection::trace(const QString& sql, const ParamList& params) const {
     if (!m_trace)

@@ -43,6 +43,8 @@ public:
     std::function<void()> onRolledBack;
 
 protected:
+    // The statement's first word in upper case ("SELECT", "BEGIN", "SET"...).
+    static QString firstWord(const QString& sql);
     // Every driver traces the statements as their callers wrote them, before running them.
     void trace(const QString& sql, const ParamList& params) const;
     void committed() const;

@@ -16,17 +16,6 @@ namespace {
 // dozen texts; statements built from user filters should not pile up).
 constexpr int kMaxCachedStatements = 256;
 
-QString firstWord(const QString& sql) {
-    int i = 0;
-    const int n = int(sql.size());
-    while (i < n && sql[i].isSpace())
-        ++i;
-    const int start = i;
-    while (i < n && sql[i].isLetter())
-        ++i;
-    return sql.mid(start, i - start).toUpper();
-}
-
 bool isBlankTail(const char* tail) {
     // What is left after the first statement may hold only blanks, semicolons and comments.
     while (*tail) {
