@@ -308,6 +308,12 @@ CREATE TABLE "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (
 -- Lines of one import, and the count of its lines and processed lines, straight from the index.
 CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO"
     ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (ID_IMPORTACAO_DADOS_EPTA, NUMERO_REQUISICAO);
+-- A supply by its receipt and moment: whether another import already holds it.
+CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_CUPOM"
+    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (NUMERO_CUPOM, DATA_ABASTECIMENTO);
+-- A plate's odometer readings, the plate without blanks: whether an earlier supply read more.
+CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"
+    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (replace(IDENTIFICACAO_VEICULO, ' ', ''), HODOMETRO);
 )SQL";
 }
 

@@ -294,6 +294,83 @@ QStringList placaProduto() {
             QStringLiteral("   AND CODIGO_MATERIAL_DE = :CODIGO_MATERIAL")};
 }
 
+namespace {
+
+// The states of the imports whose lines count: every one that is not cancelled (the import list shows
+// any unknown state as cancelled too).
+QString naoCancelada(const QString& header) {
+    return header + QStringLiteral(".SITUACAO IN (") + ImportState::pendente().quoted() + QStringLiteral(", ") +
+           ImportState::importado().quoted() + QStringLiteral(", ") + ImportState::processado().quoted() +
+           QLatin1Char(')');
+}
+
+// The moment of a supply is kept to the second; half a second either way absorbs the conversions.
+const QString kMeioSegundo = QStringLiteral("0.5 / 86400");
+
+} // namespace
+
+QStringList abastecimentoEmOutraImportacao() {
+    return {QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" WHERE T.NUMERO_CUPOM = :NUMERO_CUPOM"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
+                QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral("   AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+            QStringLiteral("   AND NVL(T.NUMERO_POSTO, -1) = NVL(:NUMERO_POSTO, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_TANQUE, -1) = NVL(:NUMERO_TANQUE, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_BOMBA, -1) = NVL(:NUMERO_BOMBA, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_BICO, -1) = NVL(:NUMERO_BICO, -1)"),
+            QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
+            QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+namespace {
+
+QStringList hodometroDaPlaca(const QString& select, const QString& reading) {
+    return {select,
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA"),
+            reading,
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO - ") + kMeioSegundo,
+            QStringLiteral("   AND (T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA OR ") +
+                naoCancelada(QStringLiteral("I")) + QLatin1Char(')')};
+}
+
+} // namespace
+
+QStringList hodometroAnterior() {
+    return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.HODOMETRO) HODOMETRO"),
+                            QStringLiteral("   AND T.HODOMETRO > :HODOMETRO"));
+}
+
+QStringList dataHodometroAnterior() {
+    return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.DATA_ABASTECIMENTO) DATA_ABASTECIMENTO"),
+                            QStringLiteral("   AND T.HODOMETRO = :HODOMETRO"));
+}
+
+QStringList abastecimentosJaImportados() {
+    return {QStringLiteral("SELECT COUNT(*) QUANTIDADE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND EXISTS (SELECT 1 FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM O"),
+            QStringLiteral("                 JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("                   ON I.ID_IMPORTACAO_DADOS_EPTA = O.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("                WHERE O.NUMERO_CUPOM = T.NUMERO_CUPOM"),
+            QStringLiteral("                  AND O.DATA_ABASTECIMENTO BETWEEN T.DATA_ABASTECIMENTO - ") +
+                kMeioSegundo + QStringLiteral(" AND T.DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral("                  AND O.CODIGO_EMPRESA = T.CODIGO_EMPRESA"),
+            QStringLiteral("                  AND NVL(O.NUMERO_POSTO, -1) = NVL(T.NUMERO_POSTO, -1)"),
+            QStringLiteral("                  AND NVL(O.NUMERO_TANQUE, -1) = NVL(T.NUMERO_TANQUE, -1)"),
+            QStringLiteral("                  AND NVL(O.NUMERO_BOMBA, -1) = NVL(T.NUMERO_BOMBA, -1)"),
+            QStringLiteral("                  AND NVL(O.NUMERO_BICO, -1) = NVL(T.NUMERO_BICO, -1)"),
+            QStringLiteral("                  AND O.ID_IMPORTACAO_DADOS_EPTA <> T.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("                  AND ") + naoCancelada(QStringLiteral("I")) + QLatin1Char(')')};
+}
+
 QStringList processarImportacao() {
     return {QStringLiteral("begin"),
             QStringLiteral(

@@ -36,6 +36,14 @@ bool hasRequisitions(double importId) {
     return !lines.isEmpty();
 }
 
+int alreadyImportedLines(double importId) {
+    platform::db::Query lines;
+    lines.sql().setLines(EptaStatements::abastecimentosJaImportados());
+    lines.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId);
+    lines.open();
+    return int(lines.fieldByName(QStringLiteral("QUANTIDADE")).asInteger());
+}
+
 void process(double importId) {
     run(EptaStatements::processarImportacao(), importId);
 }

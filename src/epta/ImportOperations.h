@@ -13,6 +13,8 @@ void deleteLines(double importId);
 void storeCopy(double importId, const QString& text);
 // Whether a line of the import carries a requisition (the import was processed, whatever its header says).
 bool hasRequisitions(double importId);
+// How many lines of the import are supplies that another import, not cancelled, holds too.
+int alreadyImportedLines(double importId);
 // Turns the lines into requisitions, or undoes them; each commits on the server.
 void process(double importId);
 void undo(double importId);

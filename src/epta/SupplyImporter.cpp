@@ -43,6 +43,13 @@ bool SupplyImporter::validateCurrent() {
     return entries.isEmpty();
 }
 
+bool SupplyImporter::warnCurrent(int number, const SupplyFacts& facts) {
+    const QStringList found = m_warnings->check(facts, m_items.currentRow() + 1);
+    if (!found.isEmpty())
+        emit lineWithWarnings(number, found);
+    return !found.isEmpty();
+}
+
 bool SupplyImporter::load(const QStringList& lines) {
     bool passed = true;
     m_items.disableControls();
@@ -50,6 +57,11 @@ bool SupplyImporter::load(const QStringList& lines) {
         Query& q;
         ~Enable() { q.enableControls(); }
     } enable{m_items};
+    m_warnings = std::make_unique<SupplyWarnings>(
+        m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+    for (int row = 0; row < m_items.recordCount(); ++row)
+        m_warnings->remember(SupplyFacts::at(m_items, row), row + 1);
+    m_summary = {};
     int number = 0;
     for (const QString& line : lines) {
         ++number;
@@ -57,10 +69,14 @@ bool SupplyImporter::load(const QStringList& lines) {
         m_items.append();
         for (const auto& [column, text] : SupplyFileReader::fields(line))
             m_items.fieldByName(column).setAsString(text);
-        if (!validateCurrent()) {
+        const bool valid = validateCurrent();
+        if (!valid) {
             passed = false;
             emit lineWithMessages(number, m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString());
         }
+        const SupplyFacts facts = SupplyFacts::at(m_items, m_items.currentRow());
+        const bool warned = warnCurrent(number, facts);
+        m_summary.add(facts.product, facts.quantity, facts.total, !valid, warned);
         emit lineDone(number);
         if (!m_items.isEditing())
             m_items.edit();
@@ -72,11 +88,14 @@ bool SupplyImporter::load(const QStringList& lines) {
 
 bool SupplyImporter::validateAll() {
     bool passed = true;
+    m_warnings = std::make_unique<SupplyWarnings>(
+        m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     int number = 0;
     for (m_items.first(); !m_items.eof(); m_items.next()) {
         ++number;
         if (!validateCurrent())
             passed = false;
+        warnCurrent(number, SupplyFacts::at(m_items, m_items.currentRow()));
         emit lineDone(number);
     }
     emit finished(passed);

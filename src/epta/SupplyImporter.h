@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LoadSummary.h"
 #include "SupplyLineValidator.h"
+#include "SupplyWarnings.h"
 
 #include <QObject>
 
@@ -9,6 +11,7 @@ class UpdateSql;
 }
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace epta {
 
@@ -36,19 +39,32 @@ public:
     // Checks the current record, writes its message and posts it; answers whether it passed.
     bool validateCurrent();
 
+    // The warnings of the lines the last load or pass went through (a load also takes note of the lines
+    // the import held before it, so a repetition of one of them is named). Null before either.
+    const SupplyWarnings* warnings() const { return m_warnings.get(); }
+    // What the last load brought in.
+    const LoadSummary& summary() const { return m_summary; }
+
 signals:
     // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.
     void lineStarted(int number, const QString& identifier);
     // Line `number` failed a check; `message` is what its MENSAGEM_ERRO holds.
     void lineWithMessages(int number, const QString& message);
+    // Line `number` carries warnings, which never make it fail; reported after its messages.
+    void lineWithWarnings(int number, const QStringList& warnings);
     // Line `number` was checked (it is stored, or about to be stored a second time during a load).
     void lineDone(int number);
     // Every line was gone through; `passed` when none carries a message.
     void finished(bool passed);
 
 private:
+    // Looks for the warnings of the current record (`facts`) and reports them; answers whether it has any.
+    bool warnCurrent(int number, const SupplyFacts& facts);
+
     platform::db::Query& m_items;
     SupplyLineValidator m_validator;
+    std::unique_ptr<SupplyWarnings> m_warnings;
+    LoadSummary m_summary;
 };
 
 } // namespace epta

@@ -1,6 +1,7 @@
 #include "TF_IntegracaoEPTADetalhe.h"
 
 #include "Afterwards.h"
+#include "BrazilianNumber.h"
 #include "EptaStatements.h"
 #include "EptaWidgets.h"
 #include "ImportOperations.h"
@@ -21,6 +22,8 @@
 #include "shared/GeneralError.h"
 
 #include <QGridLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +54,7 @@ QString errorText(const std::exception& error) {
 
 const QColor TF_IntegracaoEPTADetalhe::kVerde(0, 128, 0);
 const QColor TF_IntegracaoEPTADetalhe::kVermelho(255, 0, 0);
+const QColor TF_IntegracaoEPTADetalhe::kLaranja(200, 100, 0);
 
 TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context, QWidget* parent)
     : TF_DetailGrid5(parent), m_context(context) {
@@ -132,8 +136,17 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
                               : -1;
         const bool hasMessage =
             messageColumn >= 0 && field >= 0 && !qryImportacaoItem.valueAt(row, field).toString().isEmpty();
-        text = hasMessage ? QColor(Qt::red) : QColor(Qt::black);
+        // Warnings never outweigh a message: a line with both stays red.
+        const QVariant item = qryImportacaoItem.fieldCount() > 0
+                                  ? qryImportacaoItem.valueAt(
+                                        row, qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
+                                                 .index())
+                                  : QVariant();
+        text = hasMessage                                            ? QColor(Qt::red)
+               : m_avisos.contains(qint64(item.toDouble())) ? kLaranja
+                                                                     : QColor(Qt::black);
     });
+    grdDetalhe->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,6 +203,7 @@ void TF_IntegracaoEPTADetalhe::reopenItems() {
 void TF_IntegracaoEPTADetalhe::FormShow(QObject* Sender) {
     TF_DetailGrid5::FormShow(Sender);
     reopenItems();
+    atualizarAvisos();
     limparProgresso();
     barraProgresso->setValue(0);
     if (m_context.parametroPlaca) {
@@ -216,6 +230,7 @@ bool TF_IntegracaoEPTADetalhe::apagarRegistrosImportados() {
     bool deleted = true;
     try {
         ImportOperations::deleteLines(importId());
+        m_avisos.clear();
     } catch (const std::exception&) {
         // The caller only needs to know the lines are still there; the screen reports nothing more.
         deleted = false;
@@ -246,6 +261,58 @@ void TF_IntegracaoEPTADetalhe::adicionarProgresso(const QString& texto, const QC
     richProgresso->add(texto, cor);
 }
 
+void TF_IntegracaoEPTADetalhe::atualizarAvisos() {
+    SupplyWarnings warnings(importId());
+    warnings.checkAll(qryImportacaoItem);
+    m_avisos = warnings.byItem();
+    grdDetalhe->viewport()->update();
+}
+
+void TF_IntegracaoEPTADetalhe::logWarningCount() {
+    if (const int lines = int(m_avisos.size()); lines > 0)
+        adicionarProgresso(QStringLiteral("Abastecimentos com avisos: %1 (não impedem o processamento).")
+                               .arg(BrazilianNumber::format(lines, 0)),
+                           kLaranja);
+}
+
+QVariantMap TF_IntegracaoEPTADetalhe::warningsByItem() const {
+    QVariantMap byItem;
+    for (auto it = m_avisos.cbegin(); it != m_avisos.cend(); ++it)
+        byItem.insert(QString::number(it.key()), it.value());
+    return byItem;
+}
+
+QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
+    const platform::db::Field* message = qryImportacaoItem.findField(QStringLiteral("MENSAGEM_ERRO"));
+    const platform::db::Field* key = qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"));
+    if (!message || !key)
+        return {};
+    QStringList lines;
+    for (const QString& entry : qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
+        if (!entry.trimmed().isEmpty())
+            lines << entry;
+    lines << m_avisos.value(qint64(qryImportacaoItem.valueAt(row, key->index()).toDouble()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TF_IntegracaoEPTADetalhe::eventFilter(QObject* watched, QEvent* event) {
+    // A row with warnings tells them whole, with its messages, wherever the pointer rests on it.
+    if (event->type() == QEvent::ToolTip && watched == grdDetalhe->viewport()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = grdDetalhe->indexAt(help->pos()).row();
+        const QVariant item =
+            row >= 0 && qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
+                ? qryImportacaoItem.valueAt(
+                      row, qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
+                : QVariant();
+        if (row >= 0 && m_avisos.contains(qint64(item.toDouble()))) {
+            QToolTip::showText(help->globalPos(), rowToolTip(row), grdDetalhe->viewport());
+            return true;
+        }
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
 void TF_IntegracaoEPTADetalhe::setState(const ImportState& state) {
     Query* list = importList();
     if (!list->isEditing())
@@ -269,6 +336,10 @@ std::unique_ptr<SupplyImporter> TF_IntegracaoEPTADetalhe::importer(bool logLines
         connect(importer.get(), &SupplyImporter::lineWithMessages, this, [this](int, const QString& message) {
             adicionarProgresso(QString(), kVermelho);
             adicionarProgresso(message, kVermelho);
+        });
+        connect(importer.get(), &SupplyImporter::lineWithWarnings, this, [this](int, const QStringList& warnings) {
+            for (const QString& warning : warnings)
+                adicionarProgresso(warning, kLaranja);
         });
     }
     connect(importer.get(), &SupplyImporter::lineDone, richProgresso, &ProgressLog::setProgress);
@@ -339,15 +410,19 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         }
     }
 
+    std::unique_ptr<SupplyImporter> loader;
     if (!readError && !declined) {
         readingBegan = true;
+        loader = importer(true);
         try {
-            if (!importer(true)->load(content.lines))
+            if (!loader->load(content.lines))
                 failed = true;
         } catch (const std::exception& e) {
             failed = true;
             errorMessage = errorText(e);
         }
+        if (const SupplyWarnings* found = loader->warnings())
+            m_avisos.insert(found->byItem());
     }
 
     if (!failed) {
@@ -361,6 +436,12 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         setState(ImportState::pendente());
         adicionarProgresso(QString(), kVermelho);
         adicionarProgresso(errorMessage, kVermelho);
+    }
+    if (loader && loader->summary().lines() > 0) {
+        logWarningCount();
+        adicionarProgresso(QString(), kVerde);
+        for (const QString& line : loader->summary().lines(m_context.deParaProdutos))
+            adicionarProgresso(line, kVerde);
     }
     if (readingBegan) {
         list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
@@ -382,14 +463,18 @@ void TF_IntegracaoEPTADetalhe::B_ValidarErrosClick(QObject*) {
     adicionarProgresso(QString(), kVerde);
     adicionarProgresso(QStringLiteral("Iniciando Validação dos Dados Informados."), kVerde);
     std::exception_ptr error;
+    std::unique_ptr<SupplyImporter> checker = importer(false);
     try {
         reopenItems();
         barraProgresso->setMaximum(qryImportacaoItem.recordCount());
-        failed = !importer(false)->validateAll();
+        failed = !checker->validateAll();
         completed = true;
     } catch (...) {
         error = std::current_exception();
     }
+    if (const SupplyWarnings* found = checker->warnings())
+        m_avisos = found->byItem();
+    grdDetalhe->viewport()->update();
     Query* list = importList();
     if (!list->isEditing())
         list->edit();
@@ -402,6 +487,7 @@ void TF_IntegracaoEPTADetalhe::B_ValidarErrosClick(QObject*) {
         adicionarProgresso(QStringLiteral("Possuem Registros que não foram validados!"), kVermelho);
         setState(ImportState::pendente());
     }
+    logWarningCount();
     saveHeader();
     atualizarBotoes();
     if (error)
@@ -419,8 +505,12 @@ void TF_IntegracaoEPTADetalhe::B_ProcessarClick(QObject*) {
 
 void TF_IntegracaoEPTADetalhe::processarRegistros() {
     const bool processing = state().offersProcessing();
-    const QString question = processing ? QStringLiteral("Deseja Processar os Registros Importados?")
-                                        : QStringLiteral("Deseja Cancelar os Registros Processados?");
+    QString question = processing ? QStringLiteral("Deseja Processar os Registros Importados?")
+                                  : QStringLiteral("Deseja Cancelar os Registros Processados?");
+    // Posting the same fuel twice is what a clerk must not miss; it never stops processing.
+    if (processing)
+        if (const int again = ImportOperations::alreadyImportedLines(importId()); again > 0)
+            question += QStringLiteral("\nHá %1 abastecimentos já importados em outras importações.").arg(again);
     if (MessageBoxes::confirm(question) != platform::widgets::mrYes)
         return;
     limparProgresso();

@@ -7,6 +7,9 @@
 #include "platform/db/UpdateSql.h"
 
 #include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 class QGroupBox;
@@ -84,8 +87,20 @@ public:
     // Whether an action of the screen is running (a second one does not start meanwhile).
     bool isBusy() const { return m_busy; }
 
+    // The warnings of the import's lines, by item key, as the last opening, load or validation found them.
+    const QHash<qint64, QStringList>& avisos() const { return m_avisos; }
+    // The same for a program that drives the screen by its meta-object: item key (as text) -> warnings.
+    Q_INVOKABLE QVariantMap warningsByItem() const;
+    // The tool-tip of a row of the item grid: its messages, then its warnings, one a line; empty for a
+    // row that carries neither.
+    QString rowToolTip(int row) const;
+
     static const QColor kVerde;
     static const QColor kVermelho;
+    static const QColor kLaranja;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The main screen's import list, positioned on the import (this form's own while none was given).
@@ -97,11 +112,17 @@ private:
     // An importer over the lines of the current import, its progress shown in the log and the bar.
     std::unique_ptr<SupplyImporter> importer(bool logLines);
 
+    // Looks for the warnings of every line of the import.
+    void atualizarAvisos();
+    // The closing line that counts the lines with warnings, when there are any.
+    void logWarningCount();
+
     void setState(const ImportState& state);
     // Saves the header through the detail form and puts it back into edit.
     void saveHeader();
     ImportContext m_context;
     bool m_busy = false;
+    QHash<qint64, QStringList> m_avisos;
 };
 
 } // namespace epta

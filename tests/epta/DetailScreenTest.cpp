@@ -57,6 +57,15 @@ protected:
     QString scalar(const QString& sql) { return connection.scalar(sql); }
     epta::TF_IntegracaoEPTADetalhe& detail() { return *screen->F_IntegracaoEPTADetalhe; }
     QStringList log() { return detail().richProgresso->toPlainText().split(QLatin1Char('\n')); }
+    // The log up to a load's closing lines: without the summary that follows them (a blank line, then the
+    // lines from "Resumo da importação: ").
+    QStringList logBeforeSummary() {
+        QStringList lines = log();
+        for (int i = int(lines.size()) - 1; i > 0; --i)
+            if (lines[i].startsWith(QStringLiteral("Resumo da importação: ")) && lines[i - 1].isEmpty())
+                return lines.mid(0, i - 1);
+        return lines;
+    }
     QString state() { return screen->MainTable.fieldByName(QStringLiteral("SITUACAO")).asString(); }
 
     // Opens a new import in the detail screen, runs `inside` while it is shown, then leaves it.
@@ -90,7 +99,7 @@ TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {
         EXPECT_EQ(state(), QStringLiteral("I"));
         EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14);
         EXPECT_EQ(
-            log().last(),
+            logBeforeSummary().last(),
             QStringLiteral(
                 "Arquivo Importado Com Sucesso! Utilize o Botão processar para gerar os dados no sistema!"));
         EXPECT_EQ(log().first(), QString());
@@ -212,7 +221,7 @@ TEST_F(DetailScreenTest, AFileThatStopsTheLoadKeepsWhatWasStored) {
         // supplies stops the load at its date, a lone blank, and the last supply is never read.
         load(sample("abast_limites.txt"));
         EXPECT_EQ(state(), QStringLiteral("P"));
-        EXPECT_EQ(log().last(),
+        EXPECT_EQ(logBeforeSummary().last(),
                   QStringLiteral("\" \" não é uma data e hora válida (campo DATA_ABASTECIMENTO)."));
         const int stored = detail().qryImportacaoItem.recordCount();
         EXPECT_EQ(stored, 4);
@@ -263,7 +272,7 @@ TEST_F(DetailScreenTest, AProcedureErrorIsLoggedInRedAndTheStateStays) {
             QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
         boxes.answer(mrNo);
         detail().B_Processar->click();
-        EXPECT_TRUE(log().last().startsWith(QStringLiteral("Arquivo Importado"))) << "No keeps the log";
+        EXPECT_TRUE(logBeforeSummary().last().startsWith(QStringLiteral("Arquivo Importado"))) << "No keeps the log";
         boxes.answer(mrYes);
         detail().B_Processar->click();
         EXPECT_EQ(log().first(), QStringLiteral("Iniciando Processo dos Registros Importados"));
@@ -401,7 +410,7 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
             f.close();
             load(f.fileName());
             EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
-            EXPECT_EQ(printable(log().last()), printable(c.reason))
+            EXPECT_EQ(printable(logBeforeSummary().last()), printable(c.reason))
                 << c.name << ": the reason is the last line of the log";
             EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
                 << c.name << ": the lines loaded before stay";
@@ -447,7 +456,10 @@ TEST_F(DetailScreenTest, AnOverwriteWhoseOldLinesCannotBeDeletedAddsTheNewOnesAn
         load(sample("abast_demo.txt"));
         EXPECT_EQ(state(), QStringLiteral("P"));
         EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 28);
-        EXPECT_EQ(log().mid(log().size() - 2), (QStringList{QString(), QString()}));
+        // The two red closing lines, then the count of warnings: every new line repeats an old one.
+        EXPECT_EQ(logBeforeSummary().mid(logBeforeSummary().size() - 3),
+                  (QStringList{QString(), QString(),
+                               QStringLiteral("Abastecimentos com avisos: 14 (não impedem o processamento).")}));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
                   QStringLiteral("28"));
     });

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace epta {
+
+// One supply line as the warnings read it.
+struct SupplyFacts {
+    qint64 item = 0; // ID_IMPORTACAO_DADOS_EPTA_ITEM
+    std::optional<double> company, station, tank, pump, nozzle, receipt;
+    QDateTime moment; // DATA_ABASTECIMENTO; invalid when empty
+    QString plate;    // IDENTIFICACAO_VEICULO without blanks
+    std::optional<double> odometer, quantity, unitPrice, total;
+    QString product; // IDENTIFICADOR_PRODUTO
+
+    // Row `row` (from 0) of an item dataset, read without moving its current record.
+    static SupplyFacts at(const platform::db::Query& items, int row);
+};
+
+// Warnings about the lines of one import: what a fleet office wants to look at before posting fuel, which
+// never makes a line invalid. A line may be
+//  - already imported: another import that is not cancelled holds a supply of the same company, station,
+//    tank, pump, nozzle, moment and receipt; or the same supply came earlier in this import;
+//  - behind on the odometer: an earlier supply of the same plate (in this import or in one that is not
+//    cancelled) read more;
+//  - off in its total: quantity times unit price differs from the total by more than 0,05.
+// The lines are checked in the import's order; each one is remembered, so a later repetition names it.
+class SupplyWarnings {
+public:
+    explicit SupplyWarnings(double importId);
+
+    // The warnings of line `number` (from 1, in the import's order), each beginning with "- Aviso: ".
+    QStringList check(const SupplyFacts& line, int number);
+    // Takes note of line `number` without checking it (a line the import held before a load).
+    void remember(const SupplyFacts& line, int number);
+    // Checks every row of the item dataset, in its order.
+    void checkAll(const platform::db::Query& items);
+
+    // The warnings found so far, by item key (lines without warnings are absent).
+    const QHash<qint64, QStringList>& byItem() const { return m_byItem; }
+    int linesWithWarnings() const { return int(m_byItem.size()); }
+    // Lines found in another import.
+    int alreadyImported() const { return m_alreadyImported; }
+
+    // A total further than this from quantity times unit price is off.
+    static constexpr double kTotalTolerance = 0.05;
+    static QString alreadyImportedText(qint64 otherImport, const QString& stateLabel);
+    static QString repeatedText(int otherLine);
+    static QString odometerText(double odometer, double previous, const QDate& previousDate);
+    static QString totalText(double computedTotal);
+    // Whether `text` is a warning of a line (and not one of its messages).
+    static bool isWarning(const QString& text);
+
+private:
+    // The supply's identity (company, station, tank, pump, nozzle, moment, receipt); empty when the line
+    // lacks its moment or its receipt and cannot be told apart from another.
+    static QString supplyKey(const SupplyFacts& line);
+
+    double m_importId;
+    platform::db::Query m_otherImport; // the same supply in another import
+    platform::db::Query m_odometer;    // the highest earlier reading of a plate above the line's
+    platform::db::Query m_odometerDate;
+    QHash<QString, int> m_seen; // supply key -> first line of this import holding it
+    QHash<qint64, QStringList> m_byItem;
+    int m_alreadyImported = 0;
+};
+
+} // namespace epta

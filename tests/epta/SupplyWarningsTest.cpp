@@ -1,0 +1,358 @@
+// Warnings about supply lines (already imported, odometer going back, total that does not add up) on a
+// real database, loaded through the importer as the detail screen loads them.
+#include "epta/BrazilianNumber.h"
+#include "epta/EptaStatements.h"
+#include "epta/LoadSummary.h"
+#include "epta/SupplyImporter.h"
+#include "epta/SupplyWarnings.h"
+#include "erpdb/DataSetBuilder.h"
+#include "erpdb/SupplyFile.h"
+#include "platform/db/UpdateSql.h"
+#include "support/ErpFixture.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using epta::SupplyImporter;
+using epta::SupplyLineValidator;
+using epta::SupplyWarnings;
+using platform::db::Query;
+
+namespace {
+
+QString alreadyImported(std::int64_t other, const char* label) {
+    return QStringLiteral("- Aviso: abastecimento já importado na importação %1 (situação %2).")
+        .arg(other)
+        .arg(QString::fromUtf8(label));
+}
+QString repeated(int line) {
+    return QStringLiteral("- Aviso: abastecimento repetido neste arquivo (linha %1).").arg(line);
+}
+
+// One company's data set where the default line passes every check: plate ABC 1234 with its vehicle,
+// product 001 mapped to the diesel, attendant 101 active.
+class SupplyWarningsTest : public testsupport::ErpFixture {
+protected:
+    void SetUp() override {
+        ErpFixture::SetUp();
+        data->company(1, QStringLiteral("Transportes São João Ltda"))
+            .company(2, QStringLiteral("Expresso Serra Azul"))
+            .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
+            .movementType(10, QStringLiteral("REQ"))
+            .settings(10, dir.path(QStringLiteral("epta")))
+            .employee(101, QStringLiteral("João"))
+            .vehicle(7, QStringLiteral("ABC 1234"))
+            .vehicle(8, QStringLiteral("XYZ 9876"))
+            .account(500, 1, QStringLiteral("3.1"), QStringLiteral("Combustível"))
+            .productMapping(QStringLiteral("001"), QStringLiteral("DIESEL"), 1001)
+            .productMapping(QStringLiteral("002"), QStringLiteral("GASOLINA"), std::nullopt)
+            .plateParameter(
+                {.plate = QStringLiteral("ABC 1234"), .material = 1001, .account = 500, .vehicle = 7})
+            .plateParameter(
+                {.plate = QStringLiteral("XYZ 9876"), .material = 1001, .account = 500, .vehicle = 8});
+        mapping.sql().setLines(epta::EptaStatements::deParaProdutos());
+        mapping.open();
+    }
+    void TearDown() override {
+        mapping.close();
+        ErpFixture::TearDown();
+    }
+
+    static erpdb::SupplyRecord supply(std::int64_t receipt, QTime at = QTime(8, 0)) {
+        erpdb::SupplyRecord r;
+        r.plate = QStringLiteral("ABC1234");
+        r.product = QStringLiteral("001");
+        r.attendant = 101;
+        r.customId = QStringLiteral("FROTA");
+        r.moment = QDateTime(QDate(2024, 3, 1), at);
+        r.quantity = 10;
+        r.unitPrice = 5.5;
+        r.total = 55;
+        r.receipt = receipt;
+        return r;
+    }
+    static QString line(const erpdb::SupplyRecord& r) { return QString::fromLatin1(erpdb::formatSupplyLine(r)); }
+
+    struct Loaded {
+        std::int64_t importId = 0;
+        bool passed = false;
+        QList<QStringList> warnings; // one per line, in order
+        epta::LoadSummary summary;
+    };
+
+    // A new import of company 1 in `situacao` with `lines` loaded by the importer.
+    Loaded load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P")) {
+        Loaded result;
+        result.importId = data->importHeader({.company = 1, .situacao = situacao});
+        Query items;
+        platform::db::UpdateSql update;
+        const double id = double(result.importId);
+        SupplyImporter::setUpItems(items, update, [id] { return id; });
+        items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(id);
+        items.open();
+        SupplyImporter importer(items, {.company = 1, .productMapping = &mapping, .movementTypeSet = true});
+        QStringList lines;
+        for (const auto& r : records) {
+            lines << line(r);
+            result.warnings << QStringList();
+        }
+        QObject::connect(&importer, &SupplyImporter::lineWithWarnings,
+                         [&](int number, const QStringList& found) { result.warnings[number - 1] = found; });
+        result.passed = importer.load(lines);
+        result.summary = importer.summary();
+        return result;
+    }
+
+    // Every line's warnings as a pass over the stored lines finds them.
+    QList<QStringList> checkStored(std::int64_t importId) {
+        Query items;
+        items.sql().setLines(epta::EptaStatements::itens());
+        items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
+        items.open();
+        SupplyWarnings warnings{double(importId)};
+        warnings.checkAll(items);
+        QList<QStringList> found;
+        for (int row = 0; row < items.recordCount(); ++row)
+            found << warnings.byItem().value(epta::SupplyFacts::at(items, row).item);
+        return found;
+    }
+
+    QStringList messages(std::int64_t importId) {
+        QStringList out;
+        Query q;
+        q.sql().setLines({QStringLiteral("SELECT NVL(MENSAGEM_ERRO, '-') M FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+                          QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM")});
+        q.paramByName(QStringLiteral("ID")).setAsFloat(double(importId));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(QStringLiteral("M")).asString();
+        return out;
+    }
+
+    Query mapping;
+};
+
+TEST_F(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancelled) {
+    struct Case {
+        const char* situacao;
+        const char* label; // null: no warning
+    };
+    const Case cases[] = {{"P", "Pendente"}, {"I", "Importado"}, {"R", "Processado"}, {"C", nullptr},
+                          {"X", nullptr}}; // an unknown state is listed, and counted, as cancelled
+    std::int64_t receipt = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situacao);
+        ++receipt;
+        const Loaded first = load({supply(receipt)}, QString::fromLatin1(c.situacao));
+        const Loaded second = load({supply(receipt)});
+        EXPECT_TRUE(second.passed);
+        EXPECT_EQ(second.warnings.value(0),
+                  c.label ? QStringList{alreadyImported(first.importId, c.label)} : QStringList());
+        EXPECT_EQ(first.warnings.value(0), QStringList()) << "the import loaded first is not warned";
+    }
+}
+
+TEST_F(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndChangesNoMessage) {
+    QList<erpdb::SupplyRecord> file;
+    for (int i = 0; i < 4; ++i)
+        file << supply(200 + i, QTime(8, 10 * i));
+    file[2].plate = QStringLiteral("ZZZ9999"); // a line with a message of its own
+    const Loaded first = load(file);
+    const Loaded second = load(file);
+    EXPECT_EQ(first.passed, second.passed);
+    for (int i = 0; i < file.size(); ++i) {
+        EXPECT_EQ(first.warnings[i], QStringList()) << i;
+        EXPECT_EQ(second.warnings[i], QStringList{alreadyImported(first.importId, "Pendente")}) << i;
+    }
+    EXPECT_EQ(messages(second.importId), messages(first.importId));
+    EXPECT_NE(messages(first.importId)[2], QStringLiteral("-"));
+    EXPECT_EQ(checkStored(second.importId), second.warnings) << "opening the import finds what the load found";
+    EXPECT_EQ(second.summary.linesWithWarnings(), 4);
+    EXPECT_EQ(second.summary.linesWithMessages(), 1);
+}
+
+TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
+    struct Case {
+        const char* name;
+        std::function<void(erpdb::SupplyRecord&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"identical", [](erpdb::SupplyRecord&) {}, true},
+        {"station", [](erpdb::SupplyRecord& r) { r.station = 2; }, false},
+        {"tank", [](erpdb::SupplyRecord& r) { r.tank = 2; }, false},
+        {"pump", [](erpdb::SupplyRecord& r) { r.pump = 2; }, false},
+        {"nozzle", [](erpdb::SupplyRecord& r) { r.nozzle = 2; }, false},
+        {"one second later", [](erpdb::SupplyRecord& r) { r.moment = r.moment.addSecs(1); }, false},
+        {"receipt", [](erpdb::SupplyRecord& r) { r.receipt += 1; }, false},
+        {"company", [](erpdb::SupplyRecord& r) { r.company = 2; }, false},
+        {"plate and quantity only", [](erpdb::SupplyRecord& r) {
+             r.plate = QStringLiteral("XYZ9876");
+             r.quantity = 20;
+             r.total = 110;
+         }, true},
+    };
+    std::int64_t receipt = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receipt += 10;
+        erpdb::SupplyRecord other = supply(receipt, QTime(9, 0));
+        c.change(other);
+        const Loaded earlier = load({supply(receipt, QTime(9, 0))});
+        // In the same file: the second line names the first.
+        const Loaded file = load({supply(receipt + 5, QTime(9, 0)), [&] {
+                                      erpdb::SupplyRecord r = other;
+                                      r.receipt = other.receipt == receipt ? receipt + 5 : other.receipt + 5;
+                                      return r;
+                                  }()});
+        EXPECT_EQ(file.warnings[1].contains(repeated(1)), c.same) << file.warnings[1].join(QLatin1Char('|')).toStdString();
+        // In another import.
+        const Loaded later = load({other});
+        EXPECT_EQ(later.warnings[0].contains(alreadyImported(earlier.importId, "Pendente")), c.same)
+            << later.warnings[0].join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithThatReading) {
+    struct Case {
+        const char* name;
+        double earlier;    // reading at 08:00, in a pending import
+        const char* state; // of the import holding it
+        double reading;    // the line's, at 09:00
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"lower", 125000, "P", 124999,
+         "- Aviso: hodômetro 124.999 menor que o do abastecimento anterior da placa (125.000 em 01/03/2024)."},
+        {"equal", 125000, "P", 125000, nullptr},
+        {"higher", 125000, "P", 125001, nullptr},
+        {"earlier import cancelled", 125000, "C", 1000, nullptr},
+        {"not read", 125000, "P", 0, nullptr},
+    };
+    int plate = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a plate of its own: only its own earlier supply counts.
+        const QString own = QStringLiteral("ODO%1").arg(++plate, 4, 10, QLatin1Char('0'));
+        erpdb::SupplyRecord before = supply(400 + plate, QTime(8, 0));
+        before.plate = own;
+        before.odometer = c.earlier;
+        load({before}, QString::fromLatin1(c.state));
+        erpdb::SupplyRecord now = supply(500 + plate, QTime(9, 0));
+        now.plate = own;
+        now.odometer = c.reading;
+        const QStringList warnings = load({now}).warnings[0].filter(QStringLiteral("hodômetro"));
+        EXPECT_EQ(warnings, c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
+    }
+}
+
+TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyInTheImportsThatCount) {
+    // In one file: a later reading that went back, and a supply earlier in time but lower.
+    QList<erpdb::SupplyRecord> file;
+    const auto at = [&](QTime time, double km, std::int64_t receipt) {
+        erpdb::SupplyRecord r = supply(receipt, time);
+        r.odometer = km;
+        return r;
+    };
+    file << at(QTime(7, 0), 50000, 601) << at(QTime(8, 0), 52000, 602) << at(QTime(9, 0), 51000, 603)
+         << at(QTime(10, 0), 53000, 604);
+    const Loaded loaded = load(file);
+    EXPECT_EQ(loaded.warnings[2],
+              QStringList{QStringLiteral(
+                  "- Aviso: hodômetro 51.000 menor que o do abastecimento anterior da placa (52.000 em 01/03/2024).")});
+    EXPECT_EQ(loaded.warnings[0], QStringList());
+    EXPECT_EQ(loaded.warnings[1], QStringList());
+    EXPECT_EQ(loaded.warnings[3], QStringList());
+    // A later supply with a higher reading, in another import, is no earlier supply.
+    const Loaded before = load({at(QTime(6, 0), 49000, 600)});
+    EXPECT_EQ(before.warnings[0], QStringList());
+}
+
+TEST_F(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTotal) {
+    struct Case {
+        double quantity, unitPrice, total;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {10, 5.5, 55.05, nullptr},
+        {10, 5.5, 54.95, nullptr},
+        {10, 5.5, 55.06, "- Aviso: valor total difere de quantidade × valor unitário (55,00)."},
+        {10, 5.5, 54.94, "- Aviso: valor total difere de quantidade × valor unitário (55,00)."},
+        {1000.5, 5.789, 5791.94, nullptr}, // 5.791,8945: 0,0455 off
+        {1000.5, 5.789, 5791.84, "- Aviso: valor total difere de quantidade × valor unitário (5.791,89)."},
+        {0.1, 0.3, 0.03, nullptr}, // binary fractions must not tip it over
+    };
+    std::int64_t receipt = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        erpdb::SupplyRecord r = supply(++receipt);
+        r.quantity = c.quantity;
+        r.unitPrice = c.unitPrice;
+        r.total = c.total;
+        EXPECT_EQ(load({r}).warnings[0], c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
+    }
+}
+
+TEST_F(SupplyWarningsTest, WarningsComeInTheirOrderAfterTheLinesOwnMessages) {
+    erpdb::SupplyRecord first = supply(800, QTime(8, 0));
+    first.odometer = 90000;
+    const Loaded earlier = load({first});
+    erpdb::SupplyRecord r = supply(800, QTime(8, 0));
+    r.odometer = 80000;
+    r.total = 60;
+    r.attendant = 999; // a message of its own
+    erpdb::SupplyRecord laterInFile = r;
+    laterInFile.odometer = 90000;
+    const Loaded loaded = load({r, laterInFile});
+    EXPECT_FALSE(loaded.passed);
+    // The first line is the same supply as the earlier import's (the odometer does not make a supply).
+    EXPECT_EQ(loaded.warnings[0],
+              (QStringList{alreadyImported(earlier.importId, "Pendente"),
+                           QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
+    EXPECT_EQ(loaded.warnings[1],
+              (QStringList{alreadyImported(earlier.importId, "Pendente"), repeated(1),
+                           QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
+    EXPECT_EQ(messages(loaded.importId)[0],
+              QStringLiteral("- Atenção! Frentista informado no arquivo (999) não cadastrado como Funcionário."));
+}
+
+TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
+    using epta::BrazilianNumber::format;
+    using epta::BrazilianNumber::formatShort;
+    EXPECT_EQ(format(1234567.891, 2), QStringLiteral("1.234.567,89"));
+    EXPECT_EQ(format(0.5, 2), QStringLiteral("0,50"));
+    EXPECT_EQ(format(-1234.5, 2), QStringLiteral("-1.234,50"));
+    EXPECT_EQ(format(-0.001, 2), QStringLiteral("0,00"));
+    EXPECT_EQ(format(999, 0), QStringLiteral("999"));
+    EXPECT_EQ(formatShort(123456, 2), QStringLiteral("123.456"));
+    EXPECT_EQ(formatShort(1234.5, 2), QStringLiteral("1.234,5"));
+    EXPECT_EQ(SupplyWarnings::odometerText(98765.4, 100000.25, QDate(2024, 12, 31)),
+              QStringLiteral("- Aviso: hodômetro 98.765,4 menor que o do abastecimento anterior da placa "
+                             "(100.000,25 em 31/12/2024)."));
+    EXPECT_TRUE(SupplyWarnings::isWarning(SupplyWarnings::totalText(1)));
+    EXPECT_FALSE(SupplyWarnings::isWarning(QStringLiteral("- Atenção! Frentista")));
+}
+
+TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProductsApart) {
+    QList<erpdb::SupplyRecord> file;
+    erpdb::SupplyRecord a = supply(901);
+    a.quantity = 1000.5;
+    a.unitPrice = 5.5;
+    a.total = 5502.75;
+    erpdb::SupplyRecord b = supply(902, QTime(9, 0));
+    b.quantity = 234.25;
+    b.unitPrice = 5.5;
+    b.total = 1288.38;
+    erpdb::SupplyRecord c = supply(903, QTime(10, 0));
+    c.product = QStringLiteral("002");
+    c.quantity = 12;
+    c.unitPrice = 6;
+    c.total = 72;
+    const Loaded loaded = load({a, b, c});
+    EXPECT_EQ(loaded.summary.lines(&mapping),
+              (QStringList{QStringLiteral("Resumo da importação: 3 linhas, 1 com mensagens, 0 com avisos."),
+                           QStringLiteral("Material 1001 - ÓLEO DIESEL S10: 1.234,750 litros, R$ 6.791,13."),
+                           QStringLiteral("Produto 002 sem material: 12,000 litros, R$ 72,00.")}));
+}
+
+} // namespace
