@@ -9,6 +9,7 @@
 #include "erpdb/ErpDb.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbBandedGrid.h"
+#include "platform/widgets/DbText.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
@@ -622,6 +623,131 @@ TEST_F(DetailScreenTest, TheMappingAndAttendantMessagesAreShownWhole) {
         for (int row = 0; row < shown.size(); ++row)
             EXPECT_EQ(shown[row], expected[row]) << "line " << row + 1;
     });
+}
+
+// The colour and weight of each line of the log.
+struct LogLine {
+    QString text;
+    QColor colour;
+    bool bold;
+};
+QList<LogLine> styledLog(const epta::ProgressLog& log) {
+    QList<LogLine> lines;
+    for (QTextBlock block = log.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat format =
+            block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        lines.append({block.text(), format.foreground().color(), format.fontWeight() == QFont::Bold});
+    }
+    return lines;
+}
+
+TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsTheSuppliesImportedBefore) {
+    QString firstId;
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        firstId = detail().txtID->text();
+        EXPECT_TRUE(detail().avisos().isEmpty());
+    });
+    const QString already = QStringLiteral("- Aviso: abastecimento já importado na importação %1 (situação "
+                                           "Importado).")
+                                .arg(firstId);
+    withNewImport([&] {
+        load(sample("abast_erros.txt"));
+        EXPECT_EQ(state(), QStringLiteral("P")) << "the messages decide, as before";
+        const QList<LogLine> lines = styledLog(*detail().richProgresso);
+        // Line 3 (plate ZZZ9999) has a message of its own and is the same supply as the clean file's third.
+        int third = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].text.startsWith(QStringLiteral("- A Placa <ZZZ9999> e Material <001>")))
+                third = i;
+        ASSERT_GT(third, 0);
+        EXPECT_EQ(lines[third].colour, QColor(255, 0, 0));
+        EXPECT_EQ(lines[third + 1].text, already) << "after the line's own messages";
+        EXPECT_EQ(lines[third + 1].colour, QColor(200, 100, 0));
+        EXPECT_TRUE(lines[third + 1].bold);
+        int warned = 0;
+        for (const LogLine& line : lines)
+            if (line.text.startsWith(QStringLiteral("- Aviso: "))) {
+                ++warned;
+                EXPECT_EQ(line.colour, QColor(200, 100, 0)) << line.text.toStdString();
+                EXPECT_TRUE(line.bold);
+            }
+        EXPECT_EQ(warned, 8) << "the eight lines whose company is still 001";
+        const QStringList shown = log();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento).")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Resumo da importação: 10 linhas, 9 com mensagens, 8 com avisos.")))
+            << shown.join(QLatin1Char('|')).toStdString();
+
+        // The grid: orange for a line with warnings and no message, red stays red, black for the rest.
+        const auto& styler = detail().grdDetalhe->cellStyler();
+        const auto colour = [&](int row) {
+            QColor text;
+            QColor background(Qt::yellow);
+            styler(row, 0, false, text, background);
+            return text;
+        };
+        EXPECT_EQ(colour(0), QColor(200, 100, 0)) << "line 1 passes and was imported before";
+        EXPECT_EQ(colour(2), QColor(255, 0, 0)) << "line 3 has a message and a warning";
+        EXPECT_EQ(colour(1), QColor(255, 0, 0)) << "line 2 has only a message (another company)";
+        EXPECT_EQ(detail().rowToolTip(0), already);
+        EXPECT_EQ(detail().rowToolTip(2),
+                  QStringLiteral("- A Placa <ZZZ9999> e Material <001>  não estão Parametrizados na Aba "
+                                 "Parâmetros da Tela Principal.\n") +
+                      already);
+        testsupport::saveScreenshot(&detail(), QStringLiteral("F_IntegracaoEPTADetalhe_avisos"));
+
+        // A pass finds them again and counts them in its closing.
+        detail().B_ValidarErros->click();
+        EXPECT_EQ(detail().avisos().size(), 8);
+        EXPECT_EQ(log().last(), QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento)."));
+        EXPECT_EQ(log().at(log().size() - 2), QStringLiteral("Possuem Registros que não foram validados!"));
+    });
+
+    // The clean file once more: every line is warned, the import is still imported and is processed.
+    const int requisitionsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")).toInt();
+    EXPECT_EQ(requisitionsBefore, 0);
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(state(), QStringLiteral("I"));
+        EXPECT_EQ(detail().avisos().size(), 14);
+        for (const QStringList& warnings : detail().avisos())
+            EXPECT_TRUE(warnings.contains(already)) << warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
+        // A script of its own: the earlier screens left their unused answers in the fixture's.
+        platform::widgets::ScriptedMessageBoxes asked;
+        asked.answer(mrYes);
+        detail().B_Processar->click();
+        EXPECT_EQ(asked.texts(), QStringList{QStringLiteral("Deseja Processar os Registros Importados?\nHá 14 "
+                                                            "abastecimentos já importados em outras importações.")});
+        EXPECT_EQ(state(), QStringLiteral("R")) << log().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+                                    "NUMERO_REQUISICAO IS NOT NULL")),
+              QStringLiteral("14"))
+        << "the procedure did its whole work for the warned import";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" I JOIN "
+                                    "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" H ON H.ID_IMPORTACAO_DADOS_EPTA = "
+                                    "I.ID_IMPORTACAO_DADOS_EPTA WHERE H.SITUACAO = 'R' AND I.MENSAGEM_ERRO IS NULL")),
+              QStringLiteral("14"))
+        << "no warning reached a line's message";
+}
+
+TEST_F(DetailScreenTest, OpeningAnImportFindsItsWarningsAgain) {
+    withNewImport([&] { load(sample("abast_demo.txt")); });
+    withNewImport([&] { load(sample("abast_demo.txt")); });
+    // The list shows the newest import first; opening it looks for its warnings afresh.
+    screen->MainTable.first();
+    ModalDriver driver(
+        [&](QWidget* w) {
+            EXPECT_EQ(detail().avisos().size(), 14);
+            EXPECT_TRUE(log().join(QString()).isEmpty()) << "opening writes nothing into the log";
+            boxes.answer(mrNo);
+            w->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
+        },
+        QStringLiteral("F_IntegracaoEPTADetalhe"), 60000);
+    screen->B_Altera->click();
+    EXPECT_TRUE(driver.acted());
 }
 
 } // namespace
