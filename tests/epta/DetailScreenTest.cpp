@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -694,7 +695,7 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
                   QStringLiteral("- A Placa <ZZZ9999> e Material <001>  não estão Parametrizados na Aba "
                                  "Parâmetros da Tela Principal.\n") +
                       already);
-        testsupport::saveScreenshot(&detail(), QStringLiteral("F_IntegracaoEPTADetalhe_avisos"));
+        testsupport::saveScreenshot(&detail(), QStringLiteral("F_IntegracaoEPTADetalhe_avisos_erros"));
 
         // A pass finds them again and counts them in its closing.
         detail().B_ValidarErros->click();
@@ -735,7 +736,13 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
 
 TEST_F(DetailScreenTest, OpeningAnImportFindsItsWarningsAgain) {
     withNewImport([&] { load(sample("abast_demo.txt")); });
-    withNewImport([&] { load(sample("abast_demo.txt")); });
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        // For the picture: the first lines of the log, and the first rows not selected.
+        detail().qryImportacaoItem.last();
+        detail().richProgresso->verticalScrollBar()->setValue(0);
+        testsupport::saveScreenshot(&detail(), QStringLiteral("F_IntegracaoEPTADetalhe_avisos"));
+    });
     // The list shows the newest import first; opening it looks for its warnings afresh.
     screen->MainTable.first();
     ModalDriver driver(
