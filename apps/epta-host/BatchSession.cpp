@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -69,16 +70,17 @@ QString pathProblem(const QFileInfo& info) {
 
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds)
-    : m_db(db), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
+BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds, std::FILE* log)
+    : m_db(db), m_log(log), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
 
 void BatchSession::print(const QString& text) {
-    TerminalText::printLine(stdout, text);
+    TerminalText::printLine(m_log, text);
     progressed();
 }
 
 void BatchSession::fail(const QString& message) {
     m_failed = true;
+    m_errors << message;
     print(message);
 }
 
@@ -92,6 +94,8 @@ bool BatchSession::importFile(const QString& path) {
     m_timedOut = false;
     m_answering = nullptr;
     m_answeredFileDialog = nullptr;
+    m_errors.clear();
+    m_report = QJsonObject{{QStringLiteral("file"), m_path}};
     print(QStringLiteral("== %1").arg(info.fileName()));
     if (const QString problem = pathProblem(info); !problem.isEmpty()) {
         fail(problem.arg(m_path));
@@ -118,7 +122,10 @@ bool BatchSession::importFile(const QString& path) {
     responder.stop();
     if (!m_detailHandled)
         fail(QStringLiteral("A tela de detalhes não abriu."));
-    return m_ok && !m_failed;
+    const bool ok = m_ok && !m_failed;
+    m_report.insert(QStringLiteral("ok"), ok);
+    m_report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m_errors));
+    return ok;
 }
 
 void BatchSession::respond() {
@@ -307,9 +314,58 @@ void BatchSession::report(QWidget* detail) {
     print(QStringLiteral("Importação %1: situação %2, linhas %3, com erro %4, processadas %5")
               .arg(id)
               .arg(state, row.value(1, QStringLiteral("0")), withErrors, row.value(3, QStringLiteral("0"))));
+    const QJsonArray lines = linesWithFindings(id, detail);
+    qlonglong withWarnings = 0;
+    for (const QJsonValue& line : lines)
+        withWarnings += line[QStringLiteral("warnings")].toArray().isEmpty() ? 0 : 1;
+    m_report.insert(QStringLiteral("key"), id);
+    m_report.insert(QStringLiteral("state"), state);
+    m_report.insert(QStringLiteral("counts"),
+                    QJsonObject{{QStringLiteral("lines"), row.value(1).toLongLong()},
+                                {QStringLiteral("linesWithMessages"), withErrors.toLongLong()},
+                                {QStringLiteral("linesWithWarnings"), withWarnings},
+                                {QStringLiteral("processed"), row.value(3).toLongLong()}});
+    m_report.insert(QStringLiteral("lines"), lines);
     m_ok = m_process ? state == QLatin1String("R") : state == QLatin1String("I");
     if (withErrors.toLongLong() > 0)
         m_ok = false;
     if (m_process && state == QLatin1String("I"))
         print(QStringLiteral("A importação %1 não foi processada.").arg(id));
+}
+
+QJsonArray BatchSession::linesWithFindings(qlonglong importId, QWidget* detail) const {
+    // The warnings are the screen's own (nothing stores them); the messages are the lines' stored ones.
+    QVariantMap warnings;
+    QMetaObject::invokeMethod(detail, "warningsByItem", Qt::DirectConnection,
+                              Q_RETURN_ARG(QVariantMap, warnings));
+    QJsonArray lines;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, MENSAGEM_ERRO FROM "
+                           "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 "
+                           "ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return lines;
+    sqlite3_bind_int64(stmt, 1, importId);
+    int number = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++number;
+        const qlonglong item = sqlite3_column_int64(stmt, 0);
+        const auto* text = sqlite3_column_text(stmt, 1);
+        QStringList messages;
+        if (text)
+            for (const QString& entry :
+                 QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, 1))
+                     .split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+                messages << entry;
+        const QStringList warned = warnings.value(QString::number(item)).toStringList();
+        if (messages.isEmpty() && warned.isEmpty())
+            continue;
+        lines.append(QJsonObject{{QStringLiteral("line"), number},
+                                 {QStringLiteral("item"), item},
+                                 {QStringLiteral("messages"), QJsonArray::fromStringList(messages)},
+                                 {QStringLiteral("warnings"), QJsonArray::fromStringList(warned)}});
+    }
+    sqlite3_finalize(stmt);
+    return lines;
 }

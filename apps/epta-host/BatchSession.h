@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 struct sqlite3;
 class QWidget;
 class QFileDialog;
 class QMessageBox;
+class QJsonArray;
 
 // Drives the integration's screens without a display, as a clerk would: for each supply file it adds an
 // import on the main screen, loads the file in the detail screen (answering its file dialog), processes the
@@ -16,13 +19,21 @@ class QMessageBox;
 // import's key, state and line counts, and leaves the screen. The answers are given to the very windows the
 // plug-in shows; every modal window is answered, the error dialog included, and its text printed. A file
 // that makes no progress for `timeoutSeconds` is ended as failed and the run goes on with the next one.
+//
+// Besides the printed log, each file leaves a report for monitoring tools: the file, the import's key and
+// state, its line counts, and the messages and warnings of every line that carries any.
 class BatchSession {
 public:
-    BatchSession(sqlite3* db, bool process, int timeoutSeconds);
+    // The printed log goes to `log` (standard output, or standard error when the reports go out there).
+    BatchSession(sqlite3* db, bool process, int timeoutSeconds, std::FILE* log = stdout);
 
     // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
     // was asked) and no error was shown on the way.
     bool importFile(const QString& path);
+    // The report of the file run last.
+    const QJsonObject& lastReport() const { return m_report; }
+    // Prints a line of the log.
+    void print(const QString& text);
 
 private:
     void respond();
@@ -37,9 +48,13 @@ private:
     void fail(const QString& message);
     // The host printed or answered something: the file is moving.
     void progressed() { m_lastProgress.restart(); }
-    void print(const QString& text);
+    // The import's lines with a message or a warning, for the report; `detail` holds the warnings.
+    QJsonArray linesWithFindings(qlonglong importId, QWidget* detail) const;
 
     sqlite3* m_db;
+    std::FILE* m_log;
+    QJsonObject m_report;
+    QStringList m_errors;
     bool m_process;
     int m_timeoutMs;
     QString m_path;

@@ -7,7 +7,22 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         options.batch = true;
         options.headless = true;
         first = 1;
+    } else if (!arguments.isEmpty() && arguments.first() == QLatin1String("watch")) {
+        options.batch = true;
+        options.watch = true;
+        options.headless = true;
+        first = 1;
     }
+    // Whole seconds within [1, 86400]; an error text naming `what` otherwise.
+    const auto seconds = [&](const QString& text, const QString& what, int* out) {
+        bool ok = false;
+        *out = text.toInt(&ok);
+        if (!ok || *out < 1 || *out > 86400) {
+            *error = QStringLiteral("%1 inválido: %2 (segundos, de 1 a 86400)").arg(what, text);
+            return false;
+        }
+        return true;
+    };
     for (int i = first; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         auto value = [&](QString* out) {
@@ -45,16 +60,21 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         } else if (a == QLatin1String("--headless")) {
             options.headless = true;
         } else if (options.batch && a == QLatin1String("--timeout")) {
-            if (!value(&text))
+            if (!value(&text) || !seconds(text, QStringLiteral("Tempo limite"), &options.timeoutSeconds))
                 return std::nullopt;
-            bool ok = false;
-            options.timeoutSeconds = text.toInt(&ok);
-            if (!ok || options.timeoutSeconds < 1 || options.timeoutSeconds > 86400) {
-                *error = QStringLiteral("Tempo limite inválido: %1 (segundos, de 1 a 86400)").arg(text);
+        } else if (options.watch && a == QLatin1String("--interval")) {
+            if (!value(&text) || !seconds(text, QStringLiteral("Intervalo"), &options.intervalSeconds))
                 return std::nullopt;
-            }
         } else if (options.batch && a == QLatin1String("--process")) {
             options.process = true;
+        } else if (options.batch && a == QLatin1String("--json")) {
+            options.json = true;
+        } else if (options.watch && !a.startsWith(QLatin1String("--"))) {
+            if (!options.watchFolder.isEmpty()) {
+                *error = QStringLiteral("Informe uma só pasta para vigiar.");
+                return std::nullopt;
+            }
+            options.watchFolder = a;
         } else if (options.batch && !a.startsWith(QLatin1String("--"))) {
             options.importFiles << a;
         } else {
@@ -62,7 +82,11 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
             return std::nullopt;
         }
     }
-    if (options.batch && options.importFiles.isEmpty()) {
+    if (options.watch && options.watchFolder.isEmpty()) {
+        *error = QStringLiteral("Informe a pasta a vigiar.");
+        return std::nullopt;
+    }
+    if (options.batch && !options.watch && options.importFiles.isEmpty()) {
         *error = QStringLiteral("Informe ao menos um arquivo de abastecimento para importar.");
         return std::nullopt;
     }
@@ -73,9 +97,17 @@ QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
         "               [--plugin libepta.so]\n"
-        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process] [--timeout S]\n"
+        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process] [--timeout S] [--json]\n"
+        "       epta-host watch PASTA [--db ARQUIVO] [--company N] [--process] [--interval S] [--timeout S]\n"
+        "               [--json]\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
         "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
-        "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)");
+        "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)\n"
+        "  --json      um objeto JSON por arquivo na saída padrão; o registro legível vai para a saída de erro\n"
+        "  watch       importa cada arquivo .txt que aparece na PASTA assim que ele para de crescer e o move\n"
+        "              para PASTA/importados/ ou PASTA/com-erros/; nunca importa o mesmo arquivo duas vezes;\n"
+        "              termina com SIGTERM ou SIGINT entre um arquivo e outro\n"
+        "  --interval  segundos entre duas olhadas na pasta (padrão 5); um arquivo é tomado quando seu\n"
+        "              tamanho e sua data não mudaram de uma olhada para a seguinte");
 }

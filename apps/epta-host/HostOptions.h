@@ -19,6 +19,12 @@ struct HostOptions {
     bool process = false;
     // A file that makes no progress for this many seconds is ended as failed.
     int timeoutSeconds = 60;
+    // One JSON object per file on standard output; the human log goes to standard error then.
+    bool json = false;
+    // `epta-host watch FOLDER`: imports each supply file that appears in the folder once it stops growing.
+    bool watch = false;
+    QString watchFolder;
+    int intervalSeconds = 5;
 
     // Parses the arguments after the program name; an error text when they are not understood.
     static std::optional<HostOptions> parse(const QStringList& arguments, QString* error);

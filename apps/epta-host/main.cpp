@@ -3,6 +3,7 @@
 // routines in their documented order.
 
 #include "BatchSession.h"
+#include "FolderWatcher.h"
 #include "HostOptions.h"
 #include "PluginLibrary.h"
 #include "TerminalText.h"
@@ -11,12 +12,37 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
+
+// Set by SIGTERM or SIGINT; the folder watcher stops at the next point between files.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+extern "C" void requestStop(int) {
+    g_stopRequested = 1;
+}
+
+void stopOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// One file's report as one line of JSON on standard output.
+void printReport(const QJsonObject& report) {
+    const QByteArray line = QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
 
 void print(const QString& text) {
     TerminalText::printLine(stdout, text);
@@ -77,6 +103,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const HostOptions options = *parsed;
+    if (options.watch)
+        stopOnSignals();
     if (options.headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else if (!displayAvailable()) {
@@ -105,12 +133,27 @@ int main(int argc, char** argv) {
         if (options.batch) {
             library.Ex_F_IntegracaoEPTA(nullptr, 0);
             QCoreApplication::processEvents();
-            BatchSession session(connection.handle(), options.process, options.timeoutSeconds);
-            bool allOk = true;
-            for (const QString& file : options.importFiles)
-                allOk = session.importFile(file) && allOk;
+            BatchSession session(connection.handle(), options.process, options.timeoutSeconds,
+                                 options.json ? stderr : stdout);
+            const auto report = [&](const QJsonObject& r) {
+                if (options.json)
+                    printReport(r);
+            };
+            int status = 0;
+            if (options.watch) {
+                FolderWatcher watcher(connection.handle(), session, options.watchFolder, options.company,
+                                      options.intervalSeconds);
+                status = watcher.run(g_stopRequested, report) ? 0 : 1;
+            } else {
+                bool allOk = true;
+                for (const QString& file : options.importFiles) {
+                    allOk = session.importFile(file) && allOk;
+                    report(session.lastReport());
+                }
+                status = allOk ? 0 : 4;
+            }
             library.LibExit();
-            return allOk ? 0 : 4;
+            return status;
         } else if (options.headless) {
             library.Ex_F_IntegracaoEPTA(nullptr, 0);
             QCoreApplication::processEvents();

@@ -1,0 +1,158 @@
+#include "FolderWatcher.h"
+
+#include "BatchSession.h"
+#include "epta/SupplyFileReader.h"
+#include "platform/db/RegionalSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kStopCheckMs = 100;
+
+} // namespace
+
+FolderWatcher::FolderWatcher(sqlite3* db, BatchSession& session, const QString& folder, int company,
+                             int intervalSeconds)
+    : m_db(db), m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
+      m_intervalMs(intervalSeconds * 1000) {}
+
+bool FolderWatcher::run(const volatile std::sig_atomic_t& stop,
+                        const std::function<void(const QJsonObject&)>& onFile) {
+    const QDir folder(m_folder);
+    if (!QFileInfo(m_folder).isDir()) {
+        m_session.print(QStringLiteral("A pasta a vigiar não existe: %1").arg(m_folder));
+        return false;
+    }
+    for (const QString& sub : {importedFolder(), failedFolder()})
+        if (!folder.mkpath(sub)) {
+            m_session.print(QStringLiteral("Não foi possível criar a pasta %1").arg(folder.filePath(sub)));
+            return false;
+        }
+    m_session.print(QStringLiteral("Vigiando a pasta %1 a cada %2 s (empresa %3).")
+                        .arg(m_folder)
+                        .arg(m_intervalMs / 1000)
+                        .arg(m_company));
+    while (!stop) {
+        for (const QString& path : readyFiles()) {
+            if (stop)
+                break;
+            onFile(take(path));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!stop && waited.elapsed() < m_intervalMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(kStopCheckMs);
+        }
+    }
+    m_session.print(QStringLiteral("Encerrado por sinal, entre um arquivo e outro."));
+    return true;
+}
+
+QStringList FolderWatcher::readyFiles() {
+    QStringList ready;
+    QHash<QString, Seen> now;
+    const QFileInfoList files =
+        QDir(m_folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString path = file.absoluteFilePath();
+        const Seen current{file.size(), file.lastModified()};
+        if (const auto stuck = m_stuck.constFind(path);
+            stuck != m_stuck.cend() && stuck->size == current.size && stuck->modified == current.modified)
+            continue;
+        m_stuck.remove(path);
+        const auto before = m_seen.constFind(path);
+        if (before != m_seen.cend() && before->size == current.size && before->modified == current.modified)
+            ready << path;
+        else
+            now.insert(path, current);
+    }
+    // Only the files still changing are remembered: a file taken and moved away is forgotten.
+    m_seen = now;
+    return ready;
+}
+
+FolderWatcher::Taken FolderWatcher::takenBefore(const QString& path) const {
+    Taken taken;
+    // The copy an import keeps is the file's text as the integration reads it.
+    QString text;
+    try {
+        text = epta::SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage).storedText;
+    } catch (const std::exception&) {
+        return taken; // unreadable: the load itself will say why
+    }
+    const QByteArray name = epta::SupplyFileReader::fileName(path).toUtf8();
+    const QByteArray extension = epta::SupplyFileReader::fileExtension(path).toUtf8();
+    const QByteArray stored = text.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(
+            m_db,
+            "SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO,"
+            " (SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
+            "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA AND length(T.MENSAGEM_ERRO) > 0)"
+            " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
+            " WHERE I.CODIGO_EMPRESA = ?1 AND IFNULL(I.NOME_ARQUIVO, '') = ?2"
+            "   AND IFNULL(I.EXTENSAO_ARQUIVO, '') = ?3 AND IFNULL(I.ARQUIVO_IMPORTADO, '') = ?4"
+            " ORDER BY I.ID_IMPORTACAO_DADOS_EPTA DESC LIMIT 1",
+            -1, &stmt, nullptr) != SQLITE_OK)
+        return taken;
+    sqlite3_bind_int(stmt, 1, m_company);
+    sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 3, extension.constData(), int(extension.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 4, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        taken.key = sqlite3_column_int64(stmt, 0);
+        taken.state = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        taken.ok = (taken.state == QLatin1String("I") || taken.state == QLatin1String("R")) &&
+                   sqlite3_column_int64(stmt, 2) == 0;
+    }
+    sqlite3_finalize(stmt);
+    return taken;
+}
+
+QString FolderWatcher::moveTo(const QString& path, const QString& subfolder) {
+    const QFileInfo file(path);
+    const QDir target(QDir(m_folder).filePath(subfolder));
+    QString destination = target.filePath(file.fileName());
+    for (int n = 2; QFileInfo::exists(destination); ++n)
+        destination = target.filePath(QStringLiteral("%1-%2.%3").arg(file.completeBaseName()).arg(n).arg(file.suffix()));
+    if (!QFile::rename(path, destination)) {
+        m_session.print(QStringLiteral("Não foi possível mover %1 para %2; o arquivo fica onde está.")
+                            .arg(path, target.path()));
+        m_stuck.insert(path, {file.size(), file.lastModified()});
+        return {};
+    }
+    return destination;
+}
+
+QJsonObject FolderWatcher::take(const QString& path) {
+    QJsonObject report;
+    bool ok = false;
+    if (const Taken taken = takenBefore(path); taken.key != 0) {
+        m_session.print(QStringLiteral("== %1").arg(QFileInfo(path).fileName()));
+        m_session.print(QStringLiteral("Arquivo já importado na importação %1 (situação %2); não é importado de novo.")
+                            .arg(taken.key)
+                            .arg(taken.state));
+        ok = taken.ok;
+        report = QJsonObject{{QStringLiteral("file"), path},
+                             {QStringLiteral("key"), taken.key},
+                             {QStringLiteral("state"), taken.state},
+                             {QStringLiteral("ok"), ok},
+                             {QStringLiteral("alreadyImported"), true}};
+    } else {
+        ok = m_session.importFile(path);
+        report = m_session.lastReport();
+    }
+    const QString subfolder = ok ? importedFolder() : failedFolder();
+    const QString moved = moveTo(path, subfolder);
+    if (!moved.isEmpty())
+        m_session.print(QStringLiteral("Movido para %1").arg(moved));
+    report.insert(QStringLiteral("movedTo"), moved);
+    return report;
+}
