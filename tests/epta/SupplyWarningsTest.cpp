@@ -355,4 +355,34 @@ TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProdu
                            QStringLiteral("Produto 002 sem material: 12,000 litros, R$ 72,00.")}));
 }
 
+TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
+    // Each load looks twice per line: a growing table must not make every line read all of it.
+    struct Case {
+        const char* name;
+        QStringList sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(),
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_CUPOM"},
+        {"odometer", epta::EptaStatements::hodometroAnterior(), "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
+        {"odometer's date", epta::EptaStatements::dataHodometroAnterior(),
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query plan;
+        plan.sql().setLines(QStringList{QStringLiteral("EXPLAIN QUERY PLAN")} + c.sql);
+        for (int i = 0; i < plan.params().count(); ++i)
+            plan.params().at(i).setAsFloat(1);
+        plan.open();
+        QStringList steps;
+        for (plan.first(); !plan.eof(); plan.next())
+            steps << plan.fieldByName(QStringLiteral("detail")).asString();
+        EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH T USING INDEX")) &&
+                    steps.first().contains(QString::fromLatin1(c.index)))
+            << steps.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 } // namespace
