@@ -83,7 +83,8 @@ FolderWatcher::Taken FolderWatcher::takenBefore(const QString& path) const {
     // The copy an import keeps is the file's text as the integration reads it.
     QString text;
     try {
-        text = epta::SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage).storedText;
+        text =
+            epta::SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage).storedText;
     } catch (const std::exception&) {
         return taken; // unreadable: the load itself will say why
     }
@@ -95,7 +96,8 @@ FolderWatcher::Taken FolderWatcher::takenBefore(const QString& path) const {
             m_db,
             "SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO,"
             " (SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-            "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA AND length(T.MENSAGEM_ERRO) > 0)"
+            "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA AND length(T.MENSAGEM_ERRO) > "
+            "0)"
             " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
             " WHERE I.CODIGO_EMPRESA = ?1 AND IFNULL(I.NOME_ARQUIVO, '') = ?2"
             "   AND IFNULL(I.EXTENSAO_ARQUIVO, '') = ?3 AND IFNULL(I.ARQUIVO_IMPORTADO, '') = ?4"
@@ -121,7 +123,8 @@ QString FolderWatcher::moveTo(const QString& path, const QString& subfolder) {
     const QDir target(QDir(m_folder).filePath(subfolder));
     QString destination = target.filePath(file.fileName());
     for (int n = 2; QFileInfo::exists(destination); ++n)
-        destination = target.filePath(QStringLiteral("%1-%2.%3").arg(file.completeBaseName()).arg(n).arg(file.suffix()));
+        destination = target.filePath(
+            QStringLiteral("%1-%2.%3").arg(file.completeBaseName()).arg(n).arg(file.suffix()));
     if (!QFile::rename(path, destination)) {
         m_session.print(QStringLiteral("Não foi possível mover %1 para %2; o arquivo fica onde está.")
                             .arg(path, target.path()));
@@ -136,9 +139,10 @@ QJsonObject FolderWatcher::take(const QString& path) {
     bool ok = false;
     if (const Taken taken = takenBefore(path); taken.key != 0) {
         m_session.print(QStringLiteral("== %1").arg(QFileInfo(path).fileName()));
-        m_session.print(QStringLiteral("Arquivo já importado na importação %1 (situação %2); não é importado de novo.")
-                            .arg(taken.key)
-                            .arg(taken.state));
+        m_session.print(
+            QStringLiteral("Arquivo já importado na importação %1 (situação %2); não é importado de novo.")
+                .arg(taken.key)
+                .arg(taken.state));
         ok = taken.ok;
         report = QJsonObject{{QStringLiteral("file"), path},
                              {QStringLiteral("key"), taken.key},

@@ -23,7 +23,8 @@ class BatchSession;
 // another name is a new file: it is loaded, and its lines carry the "already imported" warning.
 class FolderWatcher {
 public:
-    FolderWatcher(sqlite3* db, BatchSession& session, const QString& folder, int company, int intervalSeconds);
+    FolderWatcher(sqlite3* db, BatchSession& session, const QString& folder, int company,
+                  int intervalSeconds);
 
     // Looks at the folder every interval and takes the files that are ready, until `stop` is set (checked
     // between files and while waiting). `onFile` receives each file's report. Answers false when the

@@ -299,9 +299,9 @@ namespace {
 // The states of the imports whose lines count: every one that is not cancelled (the import list shows
 // any unknown state as cancelled too).
 QString naoCancelada(const QString& header) {
-    return header + QStringLiteral(".SITUACAO IN (") + ImportState::pendente().quoted() + QStringLiteral(", ") +
-           ImportState::importado().quoted() + QStringLiteral(", ") + ImportState::processado().quoted() +
-           QLatin1Char(')');
+    return header + QStringLiteral(".SITUACAO IN (") + ImportState::pendente().quoted() +
+           QStringLiteral(", ") + ImportState::importado().quoted() + QStringLiteral(", ") +
+           ImportState::processado().quoted() + QLatin1Char(')');
 }
 
 // The moment of a supply is kept to the second; half a second either way absorbs the conversions.

@@ -57,7 +57,8 @@ QStringList LoadSummary::lines(const platform::db::Query* mapping) const {
         return QStringLiteral("%1 litros, R$ %2.").arg(format(a.litres, 3), format(a.value, 2));
     };
     for (auto it = byMaterial.cbegin(); it != byMaterial.cend(); ++it)
-        out << QStringLiteral("Material %1 - %2: ").arg(it.key()).arg(it.value().name) + amount(it.value().amount);
+        out << QStringLiteral("Material %1 - %2: ").arg(it.key()).arg(it.value().name) +
+                   amount(it.value().amount);
     for (auto it = withoutMaterial.cbegin(); it != withoutMaterial.cend(); ++it)
         out << QStringLiteral("Produto %1 sem material: ").arg(it.key()) + amount(it.value());
     return out;

@@ -92,8 +92,8 @@ QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
     const auto part = [](const std::optional<double>& v) {
         return v ? QString::number(*v, 'g', 17) : QStringLiteral("-");
     };
-    return QStringList{part(line.company),  part(line.station), part(line.tank),
-                       part(line.pump),     part(line.nozzle),  QString::number(seconds(line.moment)),
+    return QStringList{part(line.company), part(line.station), part(line.tank),
+                       part(line.pump),    part(line.nozzle),  QString::number(seconds(line.moment)),
                        part(line.receipt)}
         .join(QLatin1Char('|'));
 }
@@ -121,7 +121,8 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
             ++m_alreadyImported;
             warnings << alreadyImportedText(
                 m_otherImport.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asInteger(),
-                ImportState::fromCode(m_otherImport.fieldByName(QStringLiteral("SITUACAO")).asString()).label());
+                ImportState::fromCode(m_otherImport.fieldByName(QStringLiteral("SITUACAO")).asString())
+                    .label());
         }
         if (const auto earlier = m_seen.constFind(key); earlier != m_seen.cend())
             warnings << repeatedText(*earlier);

@@ -22,12 +22,12 @@
 #include "shared/GeneralError.h"
 
 #include <QGridLayout>
-#include <QHelpEvent>
-#include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace epta {
@@ -137,14 +137,15 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
         const bool hasMessage =
             messageColumn >= 0 && field >= 0 && !qryImportacaoItem.valueAt(row, field).toString().isEmpty();
         // Warnings never outweigh a message: a line with both stays red.
-        const QVariant item = qryImportacaoItem.fieldCount() > 0
-                                  ? qryImportacaoItem.valueAt(
-                                        row, qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
-                                                 .index())
-                                  : QVariant();
-        text = hasMessage                                            ? QColor(Qt::red)
+        const QVariant item =
+            qryImportacaoItem.fieldCount() > 0
+                ? qryImportacaoItem.valueAt(
+                      row,
+                      qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
+                : QVariant();
+        text = hasMessage                                   ? QColor(Qt::red)
                : m_avisos.contains(qint64(item.toDouble())) ? kLaranja
-                                                                     : QColor(Qt::black);
+                                                            : QColor(Qt::black);
     });
     grdDetalhe->viewport()->installEventFilter(this);
 
@@ -284,11 +285,13 @@ QVariantMap TF_IntegracaoEPTADetalhe::warningsByItem() const {
 
 QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
     const platform::db::Field* message = qryImportacaoItem.findField(QStringLiteral("MENSAGEM_ERRO"));
-    const platform::db::Field* key = qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"));
+    const platform::db::Field* key =
+        qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"));
     if (!message || !key)
         return {};
     QStringList lines;
-    for (const QString& entry : qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
+    for (const QString& entry :
+         qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
         if (!entry.trimmed().isEmpty())
             lines << entry;
     lines << m_avisos.value(qint64(qryImportacaoItem.valueAt(row, key->index()).toDouble()));
@@ -303,7 +306,8 @@ bool TF_IntegracaoEPTADetalhe::eventFilter(QObject* watched, QEvent* event) {
         const QVariant item =
             row >= 0 && qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
                 ? qryImportacaoItem.valueAt(
-                      row, qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
+                      row,
+                      qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
                 : QVariant();
         if (row >= 0 && m_avisos.contains(qint64(item.toDouble()))) {
             QToolTip::showText(help->globalPos(), rowToolTip(row), grdDetalhe->viewport());
@@ -337,10 +341,11 @@ std::unique_ptr<SupplyImporter> TF_IntegracaoEPTADetalhe::importer(bool logLines
             adicionarProgresso(QString(), kVermelho);
             adicionarProgresso(message, kVermelho);
         });
-        connect(importer.get(), &SupplyImporter::lineWithWarnings, this, [this](int, const QStringList& warnings) {
-            for (const QString& warning : warnings)
-                adicionarProgresso(warning, kLaranja);
-        });
+        connect(importer.get(), &SupplyImporter::lineWithWarnings, this,
+                [this](int, const QStringList& warnings) {
+                    for (const QString& warning : warnings)
+                        adicionarProgresso(warning, kLaranja);
+                });
     }
     connect(importer.get(), &SupplyImporter::lineDone, richProgresso, &ProgressLog::setProgress);
     return importer;
@@ -510,7 +515,8 @@ void TF_IntegracaoEPTADetalhe::processarRegistros() {
     // Posting the same fuel twice is what a clerk must not miss; it never stops processing.
     if (processing)
         if (const int again = ImportOperations::alreadyImportedLines(importId()); again > 0)
-            question += QStringLiteral("\nHá %1 abastecimentos já importados em outras importações.").arg(again);
+            question +=
+                QStringLiteral("\nHá %1 abastecimentos já importados em outras importações.").arg(again);
     if (MessageBoxes::confirm(question) != platform::widgets::mrYes)
         return;
     limparProgresso();

@@ -274,7 +274,8 @@ TEST_F(DetailScreenTest, AProcedureErrorIsLoggedInRedAndTheStateStays) {
             QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
         boxes.answer(mrNo);
         detail().B_Processar->click();
-        EXPECT_TRUE(logBeforeSummary().last().startsWith(QStringLiteral("Arquivo Importado"))) << "No keeps the log";
+        EXPECT_TRUE(logBeforeSummary().last().startsWith(QStringLiteral("Arquivo Importado")))
+            << "No keeps the log";
         boxes.answer(mrYes);
         detail().B_Processar->click();
         EXPECT_EQ(log().first(), QStringLiteral("Iniciando Processo dos Registros Importados"));
@@ -459,9 +460,10 @@ TEST_F(DetailScreenTest, AnOverwriteWhoseOldLinesCannotBeDeletedAddsTheNewOnesAn
         EXPECT_EQ(state(), QStringLiteral("P"));
         EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 28);
         // The two red closing lines, then the count of warnings: every new line repeats an old one.
-        EXPECT_EQ(logBeforeSummary().mid(logBeforeSummary().size() - 3),
-                  (QStringList{QString(), QString(),
-                               QStringLiteral("Abastecimentos com avisos: 14 (não impedem o processamento).")}));
+        EXPECT_EQ(
+            logBeforeSummary().mid(logBeforeSummary().size() - 3),
+            (QStringList{QString(), QString(),
+                         QStringLiteral("Abastecimentos com avisos: 14 (não impedem o processamento).")}));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
                   QStringLiteral("28"));
     });
@@ -675,8 +677,10 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
             }
         EXPECT_EQ(warned, 8) << "the eight lines whose company is still 001";
         const QStringList shown = log();
-        EXPECT_TRUE(shown.contains(QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento).")));
-        EXPECT_TRUE(shown.contains(QStringLiteral("Resumo da importação: 10 linhas, 9 com mensagens, 8 com avisos.")))
+        EXPECT_TRUE(
+            shown.contains(QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento).")));
+        EXPECT_TRUE(
+            shown.contains(QStringLiteral("Resumo da importação: 10 linhas, 9 com mensagens, 8 com avisos.")))
             << shown.join(QLatin1Char('|')).toStdString();
 
         // The grid: orange for a line with warnings and no message, red stays red, black for the rest.
@@ -700,12 +704,14 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
         // A pass finds them again and counts them in its closing.
         detail().B_ValidarErros->click();
         EXPECT_EQ(detail().avisos().size(), 8);
-        EXPECT_EQ(log().last(), QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento)."));
+        EXPECT_EQ(log().last(),
+                  QStringLiteral("Abastecimentos com avisos: 8 (não impedem o processamento)."));
         EXPECT_EQ(log().at(log().size() - 2), QStringLiteral("Possuem Registros que não foram validados!"));
     });
 
     // The clean file once more: every line is warned, the import is still imported and is processed.
-    const int requisitionsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")).toInt();
+    const int requisitionsBefore =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")).toInt();
     EXPECT_EQ(requisitionsBefore, 0);
     withNewImport([&] {
         load(sample("abast_demo.txt"));
@@ -718,8 +724,9 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
         platform::widgets::ScriptedMessageBoxes asked;
         asked.answer(mrYes);
         detail().B_Processar->click();
-        EXPECT_EQ(asked.texts(), QStringList{QStringLiteral("Deseja Processar os Registros Importados?\nHá 14 "
-                                                            "abastecimentos já importados em outras importações.")});
+        EXPECT_EQ(asked.texts(),
+                  QStringList{QStringLiteral("Deseja Processar os Registros Importados?\nHá 14 "
+                                             "abastecimentos já importados em outras importações.")});
         EXPECT_EQ(state(), QStringLiteral("R")) << log().join(QLatin1Char('|')).toStdString();
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -727,9 +734,10 @@ TEST_F(DetailScreenTest, WarningsShowInOrangeNeverBlockAndTheConfirmationCountsT
                                     "NUMERO_REQUISICAO IS NOT NULL")),
               QStringLiteral("14"))
         << "the procedure did its whole work for the warned import";
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" I JOIN "
-                                    "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" H ON H.ID_IMPORTACAO_DADOS_EPTA = "
-                                    "I.ID_IMPORTACAO_DADOS_EPTA WHERE H.SITUACAO = 'R' AND I.MENSAGEM_ERRO IS NULL")),
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" I JOIN "
+                  "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" H ON H.ID_IMPORTACAO_DADOS_EPTA = "
+                  "I.ID_IMPORTACAO_DADOS_EPTA WHERE H.SITUACAO = 'R' AND I.MENSAGEM_ERRO IS NULL")),
               QStringLiteral("14"))
         << "no warning reached a line's message";
 }

@@ -1,10 +1,11 @@
 // Warnings about supply lines (already imported, odometer going back, total that does not add up) on a
 // real database, loaded through the importer as the detail screen loads them.
+#include "epta/SupplyWarnings.h"
+
 #include "epta/BrazilianNumber.h"
 #include "epta/EptaStatements.h"
 #include "epta/LoadSummary.h"
 #include "epta/SupplyImporter.h"
-#include "epta/SupplyWarnings.h"
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"
@@ -71,7 +72,9 @@ protected:
         r.receipt = receipt;
         return r;
     }
-    static QString line(const erpdb::SupplyRecord& r) { return QString::fromLatin1(erpdb::formatSupplyLine(r)); }
+    static QString line(const erpdb::SupplyRecord& r) {
+        return QString::fromLatin1(erpdb::formatSupplyLine(r));
+    }
 
     struct Loaded {
         std::int64_t importId = 0;
@@ -120,8 +123,9 @@ protected:
     QStringList messages(std::int64_t importId) {
         QStringList out;
         Query q;
-        q.sql().setLines({QStringLiteral("SELECT NVL(MENSAGEM_ERRO, '-') M FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
-                          QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM")});
+        q.sql().setLines(
+            {QStringLiteral("SELECT NVL(MENSAGEM_ERRO, '-') M FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+             QStringLiteral(" WHERE ID_IMPORTACAO_DADOS_EPTA = :ID ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM")});
         q.paramByName(QStringLiteral("ID")).setAsFloat(double(importId));
         q.open();
         for (q.first(); !q.eof(); q.next())
@@ -137,7 +141,10 @@ TEST_F(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancel
         const char* situacao;
         const char* label; // null: no warning
     };
-    const Case cases[] = {{"P", "Pendente"}, {"I", "Importado"}, {"R", "Processado"}, {"C", nullptr},
+    const Case cases[] = {{"P", "Pendente"},
+                          {"I", "Importado"},
+                          {"R", "Processado"},
+                          {"C", nullptr},
                           {"X", nullptr}}; // an unknown state is listed, and counted, as cancelled
     std::int64_t receipt = 100;
     for (const Case& c : cases) {
@@ -166,7 +173,8 @@ TEST_F(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndCh
     }
     EXPECT_EQ(messages(second.importId), messages(first.importId));
     EXPECT_NE(messages(first.importId)[2], QStringLiteral("-"));
-    EXPECT_EQ(checkStored(second.importId), second.warnings) << "opening the import finds what the load found";
+    EXPECT_EQ(checkStored(second.importId), second.warnings)
+        << "opening the import finds what the load found";
     EXPECT_EQ(second.summary.linesWithWarnings(), 4);
     EXPECT_EQ(second.summary.linesWithMessages(), 1);
 }
@@ -186,11 +194,13 @@ TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
         {"one second later", [](erpdb::SupplyRecord& r) { r.moment = r.moment.addSecs(1); }, false},
         {"receipt", [](erpdb::SupplyRecord& r) { r.receipt += 1; }, false},
         {"company", [](erpdb::SupplyRecord& r) { r.company = 2; }, false},
-        {"plate and quantity only", [](erpdb::SupplyRecord& r) {
+        {"plate and quantity only",
+         [](erpdb::SupplyRecord& r) {
              r.plate = QStringLiteral("XYZ9876");
              r.quantity = 20;
              r.total = 110;
-         }, true},
+         },
+         true},
     };
     std::int64_t receipt = 300;
     for (const Case& c : cases) {
@@ -205,7 +215,8 @@ TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
                                       r.receipt = other.receipt == receipt ? receipt + 5 : other.receipt + 5;
                                       return r;
                                   }()});
-        EXPECT_EQ(file.warnings[1].contains(repeated(1)), c.same) << file.warnings[1].join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(file.warnings[1].contains(repeated(1)), c.same)
+            << file.warnings[1].join(QLatin1Char('|')).toStdString();
         // In another import.
         const Loaded later = load({other});
         EXPECT_EQ(later.warnings[0].contains(alreadyImported(earlier.importId, "Pendente")), c.same)
@@ -223,7 +234,8 @@ TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithT
     };
     const Case cases[] = {
         {"lower", 125000, "P", 124999,
-         "- Aviso: hodômetro 124.999 menor que o do abastecimento anterior da placa (125.000 em 01/03/2024)."},
+         "- Aviso: hodômetro 124.999 menor que o do abastecimento anterior da placa (125.000 em "
+         "01/03/2024)."},
         {"equal", 125000, "P", 125000, nullptr},
         {"higher", 125000, "P", 125001, nullptr},
         {"earlier import cancelled", 125000, "C", 1000, nullptr},
@@ -258,8 +270,8 @@ TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyIn
          << at(QTime(10, 0), 53000, 604);
     const Loaded loaded = load(file);
     EXPECT_EQ(loaded.warnings[2],
-              QStringList{QStringLiteral(
-                  "- Aviso: hodômetro 51.000 menor que o do abastecimento anterior da placa (52.000 em 01/03/2024).")});
+              QStringList{QStringLiteral("- Aviso: hodômetro 51.000 menor que o do abastecimento anterior da "
+                                         "placa (52.000 em 01/03/2024).")});
     EXPECT_EQ(loaded.warnings[0], QStringList());
     EXPECT_EQ(loaded.warnings[1], QStringList());
     EXPECT_EQ(loaded.warnings[3], QStringList());
@@ -289,7 +301,8 @@ TEST_F(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTot
         r.quantity = c.quantity;
         r.unitPrice = c.unitPrice;
         r.total = c.total;
-        EXPECT_EQ(load({r}).warnings[0], c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
+        EXPECT_EQ(load({r}).warnings[0],
+                  c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
     }
 }
 
@@ -306,14 +319,17 @@ TEST_F(SupplyWarningsTest, WarningsComeInTheirOrderAfterTheLinesOwnMessages) {
     const Loaded loaded = load({r, laterInFile});
     EXPECT_FALSE(loaded.passed);
     // The first line is the same supply as the earlier import's (the odometer does not make a supply).
-    EXPECT_EQ(loaded.warnings[0],
-              (QStringList{alreadyImported(earlier.importId, "Pendente"),
-                           QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
-    EXPECT_EQ(loaded.warnings[1],
-              (QStringList{alreadyImported(earlier.importId, "Pendente"), repeated(1),
-                           QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
-    EXPECT_EQ(messages(loaded.importId)[0],
-              QStringLiteral("- Atenção! Frentista informado no arquivo (999) não cadastrado como Funcionário."));
+    EXPECT_EQ(
+        loaded.warnings[0],
+        (QStringList{alreadyImported(earlier.importId, "Pendente"),
+                     QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
+    EXPECT_EQ(
+        loaded.warnings[1],
+        (QStringList{alreadyImported(earlier.importId, "Pendente"), repeated(1),
+                     QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (55,00).")}));
+    EXPECT_EQ(
+        messages(loaded.importId)[0],
+        QStringLiteral("- Atenção! Frentista informado no arquivo (999) não cadastrado como Funcionário."));
 }
 
 TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {

@@ -24,7 +24,8 @@ namespace {
 constexpr int kWaitMs = 120000;
 
 QString alreadyImported(qlonglong key) {
-    return QStringLiteral("- Aviso: abastecimento já importado na importação %1 (situação Importado).").arg(key);
+    return QStringLiteral("- Aviso: abastecimento já importado na importação %1 (situação Importado).")
+        .arg(key);
 }
 
 QStringList strings(const QJsonValue& array) {
@@ -40,7 +41,9 @@ struct Site {
         erpdb::createDatabase(db, erpdb::DataSet::Demo);
         QDir().mkpath(folder);
     }
-    QString sample(const char* name) const { return dir.path(QStringLiteral("epta/") + QString::fromLatin1(name)); }
+    QString sample(const char* name) const {
+        return dir.path(QStringLiteral("epta/") + QString::fromLatin1(name));
+    }
     QString drop(const char* sampleName, const QString& as) const {
         const QString path = QDir(folder).filePath(as);
         QFile::copy(sample(sampleName), path);
@@ -50,7 +53,9 @@ struct Site {
         erpdb::Connection c = erpdb::openDatabase(db);
         return c.scalar(sql);
     }
-    int imports() const { return scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")).toInt(); }
+    int imports() const {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")).toInt();
+    }
     QStringList in(const QString& subfolder) const {
         return QDir(QDir(folder).filePath(subfolder)).entryList(QDir::Files, QDir::Name);
     }
@@ -59,7 +64,9 @@ struct Site {
 // epta-host running in the background, its two outputs collected as they come.
 class Host {
 public:
-    explicit Host(const QStringList& arguments) { m_process.start(QStringLiteral(EPTA_HOST_PATH), arguments); }
+    explicit Host(const QStringList& arguments) {
+        m_process.start(QStringLiteral(EPTA_HOST_PATH), arguments);
+    }
     ~Host() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -121,8 +128,8 @@ private:
 };
 
 QStringList watchArguments(const Site& site) {
-    return {QStringLiteral("watch"), site.folder, QStringLiteral("--db"), site.db, QStringLiteral("--interval"),
-            QStringLiteral("1"), QStringLiteral("--json")};
+    return {QStringLiteral("watch"),      site.folder,         QStringLiteral("--db"),  site.db,
+            QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--json")};
 }
 
 TEST(HostReports, ImportJsonWritesOneObjectPerFileAndTheLogGoesToStandardError) {
@@ -133,18 +140,22 @@ TEST(HostReports, ImportJsonWritesOneObjectPerFileAndTheLogGoesToStandardError) 
                QStringLiteral("--db"), site.db, QStringLiteral("--json")});
     ASSERT_TRUE(host.finish());
     EXPECT_EQ(host.exitCode(), 4) << "the file with errors fails the run";
-    EXPECT_TRUE(host.log().contains(QStringLiteral("Importação 1: situação I, linhas 14"))) << host.log().toStdString();
+    EXPECT_TRUE(host.log().contains(QStringLiteral("Importação 1: situação I, linhas 14")))
+        << host.log().toStdString();
     EXPECT_FALSE(host.out().contains("Importação 1:")) << "nothing but the reports on standard output";
     const QList<QJsonObject> reports = host.reports();
     ASSERT_EQ(reports.size(), 3) << host.out().toStdString();
 
     const QJsonObject first = reports[0];
-    EXPECT_EQ(first[QStringLiteral("file")].toString(), QFileInfo(site.sample("abast_demo.txt")).absoluteFilePath());
+    EXPECT_EQ(first[QStringLiteral("file")].toString(),
+              QFileInfo(site.sample("abast_demo.txt")).absoluteFilePath());
     EXPECT_EQ(first[QStringLiteral("state")].toString(), QStringLiteral("I"));
     EXPECT_TRUE(first[QStringLiteral("ok")].toBool());
     EXPECT_EQ(first[QStringLiteral("counts")].toObject(),
-              (QJsonObject{{QStringLiteral("lines"), 14}, {QStringLiteral("linesWithMessages"), 0},
-                           {QStringLiteral("linesWithWarnings"), 0}, {QStringLiteral("processed"), 0}}));
+              (QJsonObject{{QStringLiteral("lines"), 14},
+                           {QStringLiteral("linesWithMessages"), 0},
+                           {QStringLiteral("linesWithWarnings"), 0},
+                           {QStringLiteral("processed"), 0}}));
     EXPECT_TRUE(first[QStringLiteral("lines")].toArray().isEmpty());
     const qlonglong firstKey = first[QStringLiteral("key")].toInteger();
     EXPECT_GT(firstKey, 0);
@@ -184,7 +195,8 @@ TEST(FolderWatch, EachDroppedFileIsImportedOnceAndMovedByItsOutcome) {
     ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 3; })) << host.log().toStdString();
     const QList<QJsonObject> reports = host.reports();
     ASSERT_EQ(reports.size(), 3);
-    EXPECT_EQ(site.in(QStringLiteral("importados")), (QStringList{QStringLiteral("a-limpo.txt"), QStringLiteral("c-copia.txt")}));
+    EXPECT_EQ(site.in(QStringLiteral("importados")),
+              (QStringList{QStringLiteral("a-limpo.txt"), QStringLiteral("c-copia.txt")}));
     EXPECT_EQ(site.in(QStringLiteral("com-erros")), QStringList{QStringLiteral("b-erros.txt")});
     EXPECT_TRUE(QDir(site.folder).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
 
@@ -195,7 +207,8 @@ TEST(FolderWatch, EachDroppedFileIsImportedOnceAndMovedByItsOutcome) {
         if (r[QStringLiteral("file")].toString().endsWith(QStringLiteral("c-copia.txt")))
             copy = r;
     }
-    EXPECT_EQ(copy[QStringLiteral("movedTo")].toString(), QDir(site.folder).filePath(QStringLiteral("importados/c-copia.txt")));
+    EXPECT_EQ(copy[QStringLiteral("movedTo")].toString(),
+              QDir(site.folder).filePath(QStringLiteral("importados/c-copia.txt")));
     const QJsonArray lines = copy[QStringLiteral("lines")].toArray();
     ASSERT_EQ(lines.size(), 14);
     // The clean file's import is the oldest that holds each supply (the file with errors holds some too).
@@ -249,7 +262,8 @@ TEST(FolderWatch, AFileTakenBeforeARestartIsNeverImportedAgain) {
         const QJsonObject report = host.reports().value(0);
         EXPECT_TRUE(report[QStringLiteral("alreadyImported")].toBool());
         EXPECT_EQ(report[QStringLiteral("key")].toInteger(), 1);
-        EXPECT_TRUE(host.log().contains(QStringLiteral("Arquivo já importado na importação 1"))) << host.log().toStdString();
+        EXPECT_TRUE(host.log().contains(QStringLiteral("Arquivo já importado na importação 1")))
+            << host.log().toStdString();
         EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("abast.txt")});
         EXPECT_TRUE(host.stop());
     }
@@ -259,7 +273,8 @@ TEST(FolderWatch, AFileTakenBeforeARestartIsNeverImportedAgain) {
         Host host(watchArguments(site));
         ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.log().toStdString();
         EXPECT_EQ(site.imports(), 1);
-        EXPECT_EQ(site.in(QStringLiteral("importados")), (QStringList{QStringLiteral("abast-2.txt"), QStringLiteral("abast.txt")}));
+        EXPECT_EQ(site.in(QStringLiteral("importados")),
+                  (QStringList{QStringLiteral("abast-2.txt"), QStringLiteral("abast.txt")}));
         site.drop("abast_demo.txt", QStringLiteral("abast-nova.txt"));
         ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 2; })) << host.log().toStdString();
         EXPECT_EQ(site.imports(), 2);
@@ -279,8 +294,9 @@ TEST(FolderWatch, SigtermDuringAFileEndsAfterThatFileIsDone) {
         << host.log().toStdString();
     EXPECT_TRUE(host.stop()) << host.log().toStdString();
     EXPECT_TRUE(host.log().contains(QStringLiteral("Encerrado por sinal")));
-    EXPECT_EQ(site.scalar(QStringLiteral("SELECT SITUACAO || ' ' || (SELECT COUNT(*) FROM "
-                                         "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\") FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+    EXPECT_EQ(site.scalar(QStringLiteral(
+                  "SELECT SITUACAO || ' ' || (SELECT COUNT(*) FROM "
+                  "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\") FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
               QStringLiteral("I 1500"));
     EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("grande.txt")});
     EXPECT_EQ(host.reports().size(), 1);
