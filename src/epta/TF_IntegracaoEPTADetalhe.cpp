@@ -137,15 +137,7 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
         const bool hasMessage =
             messageColumn >= 0 && field >= 0 && !qryImportacaoItem.valueAt(row, field).toString().isEmpty();
         // Warnings never outweigh a message: a line with both stays red.
-        const QVariant item =
-            qryImportacaoItem.fieldCount() > 0
-                ? qryImportacaoItem.valueAt(
-                      row,
-                      qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
-                : QVariant();
-        text = hasMessage                                   ? QColor(Qt::red)
-               : m_avisos.contains(qint64(item.toDouble())) ? kLaranja
-                                                            : QColor(Qt::black);
+        text = hasMessage ? QColor(Qt::red) : m_avisos.contains(itemAt(row)) ? kLaranja : QColor(Qt::black);
     });
     grdDetalhe->viewport()->installEventFilter(this);
 
@@ -269,8 +261,8 @@ void TF_IntegracaoEPTADetalhe::atualizarAvisos() {
     grdDetalhe->viewport()->update();
 }
 
-void TF_IntegracaoEPTADetalhe::logWarningCount() {
-    if (const int lines = int(m_avisos.size()); lines > 0)
+void TF_IntegracaoEPTADetalhe::logWarningCount(int lines) {
+    if (lines > 0)
         adicionarProgresso(QStringLiteral("Abastecimentos com avisos: %1 (não impedem o processamento).")
                                .arg(BrazilianNumber::format(lines, 0)),
                            kLaranja);
@@ -283,33 +275,30 @@ QVariantMap TF_IntegracaoEPTADetalhe::warningsByItem() const {
     return byItem;
 }
 
-QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
-    const platform::db::Field* message = qryImportacaoItem.findField(QStringLiteral("MENSAGEM_ERRO"));
+qint64 TF_IntegracaoEPTADetalhe::itemAt(int row) const {
     const platform::db::Field* key =
         qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"));
-    if (!message || !key)
-        return {};
+    return key ? qint64(qryImportacaoItem.valueAt(row, key->index()).toDouble()) : 0;
+}
+
+QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
     QStringList lines;
-    for (const QString& entry :
-         qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
-        if (!entry.trimmed().isEmpty())
-            lines << entry;
-    lines << m_avisos.value(qint64(qryImportacaoItem.valueAt(row, key->index()).toDouble()));
+    if (const platform::db::Field* message = qryImportacaoItem.findField(QStringLiteral("MENSAGEM_ERRO")))
+        for (const QString& entry :
+             qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
+            if (!entry.trimmed().isEmpty())
+                lines << entry;
+    lines << m_avisos.value(itemAt(row));
     return lines.join(QLatin1Char('\n'));
 }
 
 bool TF_IntegracaoEPTADetalhe::eventFilter(QObject* watched, QEvent* event) {
-    // A row with warnings tells them whole, with its messages, wherever the pointer rests on it.
+    // A row with warnings tells them whole, with its messages, wherever the pointer rests on it; other
+    // rows keep the grid's own tips.
     if (event->type() == QEvent::ToolTip && watched == grdDetalhe->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int row = grdDetalhe->indexAt(help->pos()).row();
-        const QVariant item =
-            row >= 0 && qryImportacaoItem.findField(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"))
-                ? qryImportacaoItem.valueAt(
-                      row,
-                      qryImportacaoItem.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).index())
-                : QVariant();
-        if (row >= 0 && m_avisos.contains(qint64(item.toDouble()))) {
+        if (row >= 0 && m_avisos.contains(itemAt(row))) {
             QToolTip::showText(help->globalPos(), rowToolTip(row), grdDetalhe->viewport());
             return true;
         }
@@ -443,7 +432,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         adicionarProgresso(errorMessage, kVermelho);
     }
     if (loader && loader->summary().lines() > 0) {
-        logWarningCount();
+        logWarningCount(loader->summary().linesWithWarnings());
         adicionarProgresso(QString(), kVerde);
         for (const QString& line : loader->summary().lines(m_context.deParaProdutos))
             adicionarProgresso(line, kVerde);
@@ -492,7 +481,7 @@ void TF_IntegracaoEPTADetalhe::B_ValidarErrosClick(QObject*) {
         adicionarProgresso(QStringLiteral("Possuem Registros que não foram validados!"), kVermelho);
         setState(ImportState::pendente());
     }
-    logWarningCount();
+    logWarningCount(int(m_avisos.size()));
     saveHeader();
     atualizarBotoes();
     if (error)

@@ -115,7 +115,9 @@ private:
     // Looks for the warnings of every line of the import.
     void atualizarAvisos();
     // The closing line that counts the lines with warnings, when there are any.
-    void logWarningCount();
+    void logWarningCount(int lines);
+    // The item key of a row of the item dataset.
+    qint64 itemAt(int row) const;
 
     void setState(const ImportState& state);
     // Saves the header through the detail form and puts it back into edit.

@@ -1,6 +1,7 @@
 // The batch host's reports and its folder watcher, run as an operator runs them: `epta-host import --json`
 // and `epta-host watch` as child processes on real database files and folders.
 
+#include "HostOptions.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "support/QtPrinters.h"
@@ -130,6 +131,42 @@ private:
 QStringList watchArguments(const Site& site) {
     return {QStringLiteral("watch"),      site.folder,         QStringLiteral("--db"),  site.db,
             QStringLiteral("--interval"), QStringLiteral("1"), QStringLiteral("--json")};
+}
+
+TEST(HostReports, TheCommandLineOfWatchAndJson) {
+    struct Case {
+        QStringList arguments;
+        const char* error; // null: understood
+    };
+    const Case cases[] = {
+        {{QStringLiteral("watch"), QStringLiteral("/srv/entrada"), QStringLiteral("--interval"),
+          QStringLiteral("10"), QStringLiteral("--json"), QStringLiteral("--process")},
+         nullptr},
+        {{QStringLiteral("import"), QStringLiteral("a.txt"), QStringLiteral("--json")}, nullptr},
+        {{QStringLiteral("watch")}, "Informe a pasta a vigiar."},
+        {{QStringLiteral("watch"), QStringLiteral("a"), QStringLiteral("b")},
+         "Informe uma só pasta para vigiar."},
+        {{QStringLiteral("watch"), QStringLiteral("a"), QStringLiteral("--interval"), QStringLiteral("0")},
+         "Intervalo inválido: 0 (segundos, de 1 a 86400)"},
+        {{QStringLiteral("watch"), QStringLiteral("a"), QStringLiteral("--interval")},
+         "Falta o valor da opção --interval."},
+        {{QStringLiteral("import"), QStringLiteral("a.txt"), QStringLiteral("--interval"),
+          QStringLiteral("5")},
+         "Opção desconhecida: --interval"},
+        {{QStringLiteral("--json")}, "Opção desconhecida: --json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QString error;
+        const auto options = HostOptions::parse(c.arguments, &error);
+        EXPECT_EQ(options.has_value(), c.error == nullptr);
+        EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error) : QString());
+    }
+    const auto watch = HostOptions::parse(cases[0].arguments, nullptr);
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->watch && watch->json && watch->process && watch->batch);
+    EXPECT_EQ(watch->watchFolder, QStringLiteral("/srv/entrada"));
+    EXPECT_EQ(watch->intervalSeconds, 10);
 }
 
 TEST(HostReports, ImportJsonWritesOneObjectPerFileAndTheLogGoesToStandardError) {
