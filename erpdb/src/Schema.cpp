@@ -308,12 +308,13 @@ CREATE TABLE "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (
 -- Lines of one import, and the count of its lines and processed lines, straight from the index.
 CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO"
     ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (ID_IMPORTACAO_DADOS_EPTA, NUMERO_REQUISICAO);
--- A supply by its receipt and moment: whether another import already holds it.
-CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_CUPOM"
-    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (NUMERO_CUPOM, DATA_ABASTECIMENTO);
--- A plate's odometer readings, the plate without blanks: whether an earlier supply read more.
+-- Supplies by moment and receipt: whether another import already holds one, and a period's supplies.
+CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"
+    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (DATA_ABASTECIMENTO, NUMERO_CUPOM);
+-- A plate's odometer readings (the plate without blanks) with their moments: the highest reading before a
+-- moment is the first one met from the top.
 CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"
-    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (replace(IDENTIFICACAO_VEICULO, ' ', ''), HODOMETRO);
+    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (replace(IDENTIFICACAO_VEICULO, ' ', ''), HODOMETRO, DATA_ABASTECIMENTO);
 )SQL";
 }
 

@@ -327,25 +327,40 @@ QStringList abastecimentoEmOutraImportacao() {
             QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
 }
 
+QStringList abastecimentosNoPeriodo() {
+    return {
+        QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO, T.CODIGO_EMPRESA, T.NUMERO_POSTO,"),
+        QStringLiteral("       T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.DATA_ABASTECIMENTO,"),
+        QStringLiteral("       T.NUMERO_CUPOM, T.IDENTIFICACAO_VEICULO, T.HODOMETRO"),
+        QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+        QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+        QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral(" WHERE T.DATA_ABASTECIMENTO BETWEEN :DATA_INICIAL - ") + kMeioSegundo +
+            QStringLiteral(" AND :DATA_FINAL + ") + kMeioSegundo,
+        QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
+        QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
+}
+
 namespace {
 
 QStringList hodometroDaPlaca(const QString& select, const QString& reading) {
-    return {select,
-            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
-            QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA"),
-            reading,
-            QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO - ") + kMeioSegundo,
-            QStringLiteral("   AND (T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA OR ") +
-                naoCancelada(QStringLiteral("I")) + QLatin1Char(')')};
+    QStringList sql{select, QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+                    QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+                    QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
+                    QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA")};
+    if (!reading.isEmpty())
+        sql << reading;
+    sql << QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO - ") + kMeioSegundo
+        << QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA")
+        << QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I"));
+    return sql;
 }
 
 } // namespace
 
 QStringList hodometroAnterior() {
-    return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.HODOMETRO) HODOMETRO"),
-                            QStringLiteral("   AND T.HODOMETRO > :HODOMETRO"));
+    return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.HODOMETRO) HODOMETRO"), QString());
 }
 
 QStringList dataHodometroAnterior() {

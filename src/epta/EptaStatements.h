@@ -57,16 +57,17 @@ QStringList apagaItens();
 // Validation: the plate parameters of one plate without blanks (PLACA) and one product (CODIGO_MATERIAL).
 QStringList placaProduto();
 // Warnings. A supply is one company's at one station, tank, pump and nozzle, at one moment (to the
-// second), under one receipt: the receipt and the moment lead, so an index on them finds it at once.
-// The imports of the same supply other than ID_IMPORTACAO_DADOS_EPTA that are not cancelled, the oldest
-// first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE,
-// NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
+// second), under one receipt: the moment leads, so an index on it finds a supply, or a period's supplies,
+// at once. Only imports other than ID_IMPORTACAO_DADOS_EPTA that are not cancelled count.
+// The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
+// CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
-// The highest odometer (HODOMETRO) of a plate without blanks (PLACA) above a reading (HODOMETRO) in a
-// supply before DATA_ABASTECIMENTO, of the import ID_IMPORTACAO_DADOS_EPTA or of one not cancelled; null
-// when there is none. Plate and odometer lead, so an index on them reads only the higher readings.
+// Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.
+QStringList abastecimentosNoPeriodo();
+// The highest odometer (HODOMETRO) of a plate without blanks (PLACA) before DATA_ABASTECIMENTO; null when
+// there is none. Plate and odometer lead the index it reads, so the highest reading is found first.
 QStringList hodometroAnterior();
-// The latest moment (DATA_ABASTECIMENTO) at which that plate read that odometer, on the same terms.
+// The latest moment (DATA_ABASTECIMENTO) before DATA_ABASTECIMENTO at which that plate read HODOMETRO.
 QStringList dataHodometroAnterior();
 // How many lines of the import (QUANTIDADE) are supplies another import that is not cancelled holds.
 QStringList abastecimentosJaImportados();

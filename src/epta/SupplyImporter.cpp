@@ -2,6 +2,7 @@
 
 #include "EptaStatements.h"
 #include "SupplyFileReader.h"
+#include "platform/db/RegionalSettings.h"
 #include "platform/db/UpdateSql.h"
 #include "shared/SharedRoutines.h"
 
@@ -43,6 +44,28 @@ bool SupplyImporter::validateCurrent() {
     return entries.isEmpty();
 }
 
+namespace {
+
+// The period and the plates of a file's lines, read from their text: what the warnings look up at once.
+// A line whose moment does not read is left out (the load stops at it anyway).
+std::tuple<QDateTime, QDateTime, QSet<QString>> periodAndPlates(const QStringList& lines) {
+    const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
+    QDateTime from, to;
+    QSet<QString> plates;
+    for (const QString& line : lines) {
+        plates.insert(SupplyFileReader::slice(line, 5, 7).remove(QLatin1Char(' ')));
+        const auto moment = regional.parseDateTime(SupplyFileReader::slice(line, 81, 10) + QLatin1Char(' ') +
+                                                   SupplyFileReader::slice(line, 91, 8));
+        if (!moment)
+            continue;
+        from = !from.isValid() || *moment < from ? *moment : from;
+        to = !to.isValid() || *moment > to ? *moment : to;
+    }
+    return {from, to, plates};
+}
+
+} // namespace
+
 bool SupplyImporter::warnCurrent(int number, const SupplyFacts& facts) {
     const QStringList found = m_warnings->check(facts, m_items.currentRow() + 1);
     if (!found.isEmpty())
@@ -59,6 +82,8 @@ bool SupplyImporter::load(const QStringList& lines) {
     } enable{m_items};
     m_warnings = std::make_unique<SupplyWarnings>(
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+    const auto [from, to, plates] = periodAndPlates(lines);
+    m_warnings->prepare(from, to, plates);
     for (int row = 0; row < m_items.recordCount(); ++row)
         m_warnings->remember(SupplyFacts::at(m_items, row), row + 1);
     m_summary = {};
@@ -90,6 +115,7 @@ bool SupplyImporter::validateAll() {
     bool passed = true;
     m_warnings = std::make_unique<SupplyWarnings>(
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+    m_warnings->prepareFor(m_items);
     int number = 0;
     for (m_items.first(); !m_items.eof(); m_items.next()) {
         ++number;

@@ -5,6 +5,7 @@
 #include "ImportState.h"
 #include "platform/db/JulianDay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace epta {
@@ -86,6 +87,30 @@ SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId) {
     m_odometerDate.sql().setLines(EptaStatements::dataHodometroAnterior());
 }
 
+void SupplyWarnings::Readings::add(qint64 when, double odometer) {
+    // Lines mostly come in the order of time: an addition at the end costs nothing more.
+    const auto later = std::upper_bound(m_byTime.begin(), m_byTime.end(), when,
+                                        [](qint64 t, const Reading& r) { return t < r.when; });
+    std::size_t from = std::size_t(later - m_byTime.begin());
+    m_byTime.insert(later, Reading{when, odometer});
+    m_highestUpTo.resize(m_byTime.size());
+    for (std::size_t i = from; i < m_byTime.size(); ++i) {
+        const Reading& r = m_byTime[i];
+        if (i == 0 || r.odometer >= m_highestUpTo[i - 1].odometer)
+            m_highestUpTo[i] = r; // on a tie the later moment names it
+        else
+            m_highestUpTo[i] = m_highestUpTo[i - 1];
+    }
+}
+
+std::optional<SupplyWarnings::Reading> SupplyWarnings::Readings::highestBefore(qint64 when) const {
+    const auto first = std::lower_bound(m_byTime.begin(), m_byTime.end(), when,
+                                        [](const Reading& r, qint64 t) { return r.when < t; });
+    if (first == m_byTime.begin())
+        return std::nullopt;
+    return m_highestUpTo[std::size_t(first - m_byTime.begin()) - 1];
+}
+
 QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
     if (!line.moment.isValid() || !line.receipt)
         return {};
@@ -98,31 +123,110 @@ QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
         .join(QLatin1Char('|'));
 }
 
+void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {
+    if (!from.isValid() || !to.isValid())
+        return;
+    m_from = seconds(from);
+    m_to = seconds(to);
+    m_otherSupplies.clear();
+    m_highestBefore.clear();
+    m_preparedPlates = plates;
+
+    Query period;
+    period.setName(QStringLiteral("qryAbastecimentosNoPeriodo"));
+    period.sql().setLines(EptaStatements::abastecimentosNoPeriodo());
+    period.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+    period.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(from);
+    period.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(to);
+    period.open();
+    const auto field = [&](const char* name) {
+        return period.fieldByName(QString::fromLatin1(name)).index();
+    };
+    const int importKey = field("ID_IMPORTACAO_DADOS_EPTA");
+    const int state = field("SITUACAO");
+    for (int row = 0; row < period.recordCount(); ++row) {
+        const SupplyFacts supply = SupplyFacts::at(period, row);
+        if (const QString key = supplyKey(supply); !key.isEmpty() && !m_otherSupplies.contains(key))
+            m_otherSupplies.insert(key, {qint64(period.valueAt(row, importKey).toDouble()),
+                                         period.valueAt(row, state).toString()});
+        if (plates.contains(supply.plate))
+            addReading(supply);
+    }
+    for (const QString& plate : plates)
+        m_highestBefore.insert(plate, otherImportsHighest(plate, from));
+}
+
+bool SupplyWarnings::prepared(const SupplyFacts& line) const {
+    const qint64 when = seconds(line.moment);
+    return when >= m_from && when <= m_to;
+}
+
+std::optional<SupplyWarnings::OtherImport> SupplyWarnings::otherImportOf(const SupplyFacts& line,
+                                                                         const QString& key) {
+    if (prepared(line)) {
+        const auto found = m_otherSupplies.constFind(key);
+        return found == m_otherSupplies.cend() ? std::nullopt : std::optional<OtherImport>(*found);
+    }
+    const Closing closing{m_otherImport};
+    m_otherImport.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+    bind(m_otherImport, "CODIGO_EMPRESA", line.company);
+    bind(m_otherImport, "NUMERO_POSTO", line.station);
+    bind(m_otherImport, "NUMERO_TANQUE", line.tank);
+    bind(m_otherImport, "NUMERO_BOMBA", line.pump);
+    bind(m_otherImport, "NUMERO_BICO", line.nozzle);
+    bind(m_otherImport, "NUMERO_CUPOM", line.receipt);
+    m_otherImport.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+    m_otherImport.open();
+    if (m_otherImport.isEmpty())
+        return std::nullopt;
+    return OtherImport{m_otherImport.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asInteger(),
+                       m_otherImport.fieldByName(QStringLiteral("SITUACAO")).asString()};
+}
+
+std::optional<SupplyWarnings::Reading> SupplyWarnings::otherImportsHighest(const QString& plate,
+                                                                           const QDateTime& when) {
+    const auto bindLine = [&](Query& q) {
+        q.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+        q.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+        q.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(when);
+    };
+    double highest = 0;
+    {
+        const Closing closing{m_odometer};
+        bindLine(m_odometer);
+        m_odometer.open();
+        const platform::db::Field& found = m_odometer.fieldByName(QStringLiteral("HODOMETRO"));
+        if (m_odometer.isEmpty() || found.isNull())
+            return std::nullopt;
+        highest = found.asFloat();
+    }
+    const Closing closing{m_odometerDate};
+    bindLine(m_odometerDate);
+    m_odometerDate.paramByName(QStringLiteral("HODOMETRO")).setAsFloat(highest);
+    m_odometerDate.open();
+    return Reading{seconds(m_odometerDate.fieldByName(QStringLiteral("DATA_ABASTECIMENTO")).asDateTime()),
+                   highest};
+}
+
+void SupplyWarnings::addReading(const SupplyFacts& line) {
+    // An odometer of zero was not read (a machine counted by its hour meter).
+    if (line.odometer && *line.odometer != 0.0 && line.moment.isValid() && !line.plate.isEmpty())
+        m_readings[line.plate].add(seconds(line.moment), *line.odometer);
+}
+
 void SupplyWarnings::remember(const SupplyFacts& line, int number) {
-    if (const QString key = supplyKey(line); !key.isEmpty())
-        m_seen.insert(key, number); // keeps the first line that held it
+    if (const QString key = supplyKey(line); !key.isEmpty() && !m_seen.contains(key))
+        m_seen.insert(key, number); // the first line that held it
+    addReading(line);
 }
 
 QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
     QStringList warnings;
 
     if (const QString key = supplyKey(line); !key.isEmpty()) {
-        const Closing closing{m_otherImport};
-        m_otherImport.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-        bind(m_otherImport, "CODIGO_EMPRESA", line.company);
-        bind(m_otherImport, "NUMERO_POSTO", line.station);
-        bind(m_otherImport, "NUMERO_TANQUE", line.tank);
-        bind(m_otherImport, "NUMERO_BOMBA", line.pump);
-        bind(m_otherImport, "NUMERO_BICO", line.nozzle);
-        bind(m_otherImport, "NUMERO_CUPOM", line.receipt);
-        m_otherImport.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
-        m_otherImport.open();
-        if (!m_otherImport.isEmpty()) {
+        if (const auto other = otherImportOf(line, key)) {
             ++m_alreadyImported;
-            warnings << alreadyImportedText(
-                m_otherImport.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asInteger(),
-                ImportState::fromCode(m_otherImport.fieldByName(QStringLiteral("SITUACAO")).asString())
-                    .label());
+            warnings << alreadyImportedText(other->key, ImportState::fromCode(other->state).label());
         }
         if (const auto earlier = m_seen.constFind(key); earlier != m_seen.cend())
             warnings << repeatedText(*earlier);
@@ -130,31 +234,22 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
             m_seen.insert(key, number);
     }
 
-    // An odometer of zero was not read (a machine counted by its hour meter): nothing to compare.
     if (line.odometer && *line.odometer != 0.0 && line.moment.isValid() && !line.plate.isEmpty()) {
-        const auto bindLine = [&](Query& q, double reading) {
-            q.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-            q.paramByName(QStringLiteral("PLACA")).setAsString(line.plate);
-            q.paramByName(QStringLiteral("HODOMETRO")).setAsFloat(reading);
-            q.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
-        };
-        std::optional<double> previous;
-        {
-            const Closing closing{m_odometer};
-            bindLine(m_odometer, *line.odometer);
-            m_odometer.open();
-            const platform::db::Field& highest = m_odometer.fieldByName(QStringLiteral("HODOMETRO"));
-            if (!m_odometer.isEmpty() && !highest.isNull())
-                previous = highest.asFloat();
-        }
-        if (previous) {
-            const Closing closing{m_odometerDate};
-            bindLine(m_odometerDate, *previous);
-            m_odometerDate.open();
-            warnings << odometerText(
-                *line.odometer, *previous,
-                m_odometerDate.fieldByName(QStringLiteral("DATA_ABASTECIMENTO")).asDateTime().date());
-        }
+        const qint64 when = seconds(line.moment);
+        std::optional<Reading> highest;
+        if (const auto found = m_readings.constFind(line.plate); found != m_readings.cend())
+            highest = found->highestBefore(when);
+        const std::optional<Reading> other = prepared(line) && m_preparedPlates.contains(line.plate)
+                                                 ? m_highestBefore.value(line.plate)
+                                                 : otherImportsHighest(line.plate, line.moment);
+        if (other && (!highest || other->odometer > highest->odometer ||
+                      (other->odometer == highest->odometer && other->when > highest->when)))
+            highest = other;
+        if (highest && highest->odometer > *line.odometer)
+            warnings << odometerText(*line.odometer, highest->odometer,
+                                     QDate::fromJulianDay(highest->when / 86400));
+        if (!m_allReadingsKnown)
+            addReading(line);
     }
 
     if (line.quantity && line.unitPrice && line.total) {
@@ -170,7 +265,24 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
     return warnings;
 }
 
+void SupplyWarnings::prepareFor(const Query& items) {
+    QDateTime from, to;
+    QSet<QString> plates;
+    for (int row = 0; row < items.recordCount(); ++row) {
+        const SupplyFacts line = SupplyFacts::at(items, row);
+        if (line.moment.isValid()) {
+            from = !from.isValid() || line.moment < from ? line.moment : from;
+            to = !to.isValid() || line.moment > to ? line.moment : to;
+        }
+        plates.insert(line.plate);
+        addReading(line);
+    }
+    m_allReadingsKnown = true;
+    prepare(from, to, plates);
+}
+
 void SupplyWarnings::checkAll(const Query& items) {
+    prepareFor(items);
     for (int row = 0; row < items.recordCount(); ++row)
         check(SupplyFacts::at(items, row), row + 1);
 }

@@ -4,9 +4,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace epta {
 
@@ -31,14 +33,25 @@ struct SupplyFacts {
 //    cancelled) read more;
 //  - off in its total: quantity times unit price differs from the total by more than 0,05.
 // The lines are checked in the import's order; each one is remembered, so a later repetition names it.
+//
+// What the other imports hold is read once for a period and a set of plates (`prepare`): their supplies
+// within the period, and each plate's highest reading before it. A line outside what was prepared is
+// looked up on its own.
 class SupplyWarnings {
 public:
     explicit SupplyWarnings(double importId);
 
+    // Reads what lines between `from` and `to` of `plates` (without blanks) need of the other imports.
+    void prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates);
     // The warnings of line `number` (from 1, in the import's order), each beginning with "- Aviso: ".
+    // Takes note of the line for the lines after it.
     QStringList check(const SupplyFacts& line, int number);
     // Takes note of line `number` without checking it (a line the import held before a load).
     void remember(const SupplyFacts& line, int number);
+    // Prepares for checking the rows of the item dataset: the period and plates of its lines, and every
+    // line's reading, so that each odometer is compared with every earlier supply of the import, wherever
+    // it stands in the order.
+    void prepareFor(const platform::db::Query& items);
     // Checks every row of the item dataset, in its order.
     void checkAll(const platform::db::Query& items);
 
@@ -58,15 +71,50 @@ public:
     static bool isWarning(const QString& text);
 
 private:
+    // A reading of a plate's odometer and when it was read (seconds), the highest first on ties.
+    struct Reading {
+        qint64 when = 0;
+        double odometer = 0;
+    };
+    // One plate's readings by time, each with the highest reading up to it.
+    class Readings {
+    public:
+        void add(qint64 when, double odometer);
+        // The highest reading before `when`, and the latest moment it was read.
+        std::optional<Reading> highestBefore(qint64 when) const;
+
+    private:
+        std::vector<Reading> m_byTime;
+        std::vector<Reading> m_highestUpTo;
+    };
+    struct OtherImport {
+        qint64 key = 0;
+        QString state;
+    };
+
     // The supply's identity (company, station, tank, pump, nozzle, moment, receipt); empty when the line
     // lacks its moment or its receipt and cannot be told apart from another.
     static QString supplyKey(const SupplyFacts& line);
+    std::optional<OtherImport> otherImportOf(const SupplyFacts& line, const QString& key);
+    // The highest reading of the plate in another import before `when`, with the latest moment of it.
+    std::optional<Reading> otherImportsHighest(const QString& plate, const QDateTime& when);
+    bool prepared(const SupplyFacts& line) const;
+    void addReading(const SupplyFacts& line);
 
     double m_importId;
     platform::db::Query m_otherImport; // the same supply in another import
-    platform::db::Query m_odometer;    // the highest earlier reading of a plate above the line's
+    platform::db::Query m_odometer;    // a plate's highest reading before a moment in the other imports
     platform::db::Query m_odometerDate;
-    QHash<QString, int> m_seen; // supply key -> first line of this import holding it
+    // What was read for a period: the other imports' supplies, and each plate's highest reading before.
+    qint64 m_from = 0;
+    qint64 m_to = -1;
+    QSet<QString> m_preparedPlates;
+    QHash<QString, OtherImport> m_otherSupplies;
+    QHash<QString, std::optional<Reading>> m_highestBefore;
+    // Readings of this import's lines and of the other imports' supplies within the period.
+    QHash<QString, Readings> m_readings;
+    bool m_allReadingsKnown = false; // every line's reading was taken before the first check
+    QHash<QString, int> m_seen;      // supply key -> first line of this import holding it
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };

@@ -372,7 +372,7 @@ TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProdu
 }
 
 TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
-    // Each load looks twice per line: a growing table must not make every line read all of it.
+    // A growing table must not make a load or an opening read all of it.
     struct Case {
         const char* name;
         QStringList sql;
@@ -380,7 +380,9 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
     };
     const Case cases[] = {
         {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(),
-         "IX_IMPORTACAO_DADOS_EPTA_ITEM_CUPOM"},
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
+        {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(),
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
         {"odometer", epta::EptaStatements::hodometroAnterior(), "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(),
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
