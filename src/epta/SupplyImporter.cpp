@@ -84,8 +84,9 @@ bool SupplyImporter::load(const QStringList& lines) {
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     const auto [from, to, plates] = periodAndPlates(lines);
     m_warnings->prepare(from, to, plates);
+    const SupplyFactsReader facts(m_items);
     for (int row = 0; row < m_items.recordCount(); ++row)
-        m_warnings->remember(SupplyFacts::at(m_items, row), row + 1);
+        m_warnings->remember(facts.at(row), row + 1);
     m_summary = {};
     int number = 0;
     for (const QString& line : lines) {
@@ -99,9 +100,9 @@ bool SupplyImporter::load(const QStringList& lines) {
             passed = false;
             emit lineWithMessages(number, m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString());
         }
-        const SupplyFacts facts = SupplyFacts::at(m_items, m_items.currentRow());
-        const bool warned = warnCurrent(number, facts);
-        m_summary.add(facts.product, facts.quantity, facts.total, !valid, warned);
+        const SupplyFacts stored = facts.at(m_items.currentRow());
+        const bool warned = warnCurrent(number, stored);
+        m_summary.add(stored.product, stored.quantity, stored.total, !valid, warned);
         emit lineDone(number);
         if (!m_items.isEditing())
             m_items.edit();
@@ -116,12 +117,13 @@ bool SupplyImporter::validateAll() {
     m_warnings = std::make_unique<SupplyWarnings>(
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     m_warnings->prepareFor(m_items);
+    const SupplyFactsReader facts(m_items);
     int number = 0;
     for (m_items.first(); !m_items.eof(); m_items.next()) {
         ++number;
         if (!validateCurrent())
             passed = false;
-        warnCurrent(number, SupplyFacts::at(m_items, m_items.currentRow()));
+        warnCurrent(number, facts.at(m_items.currentRow()));
         emit lineDone(number);
     }
     emit finished(passed);

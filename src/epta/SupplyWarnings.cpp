@@ -55,27 +55,51 @@ struct Closing {
 
 } // namespace
 
-SupplyFacts SupplyFacts::at(const Query& items, int row) {
-    const auto value = [&](const char* field) {
-        const platform::db::Field* f = items.findField(QString::fromLatin1(field));
-        return f ? items.valueAt(row, f->index()) : QVariant();
+SupplyFactsReader::SupplyFactsReader(const Query& rows) : m_rows(rows) {
+    static const char* const names[kColumns] = {"ID_IMPORTACAO_DADOS_EPTA_ITEM",
+                                                "CODIGO_EMPRESA",
+                                                "NUMERO_POSTO",
+                                                "NUMERO_TANQUE",
+                                                "NUMERO_BOMBA",
+                                                "NUMERO_BICO",
+                                                "NUMERO_CUPOM",
+                                                "DATA_ABASTECIMENTO",
+                                                "IDENTIFICACAO_VEICULO",
+                                                "HODOMETRO",
+                                                "QUANTIDADE",
+                                                "VALOR_UNITARIO",
+                                                "VALOR_TOTAL_ABASTECIMENTO",
+                                                "IDENTIFICADOR_PRODUTO"};
+    for (int c = 0; c < kColumns; ++c) {
+        const platform::db::Field* f = rows.findField(QString::fromLatin1(names[c]));
+        m_index[c] = f ? f->index() : -1;
+    }
+}
+
+SupplyFacts SupplyFactsReader::at(int row) const {
+    const auto value = [&](Column c) {
+        return m_index[c] >= 0 ? m_rows.valueAt(row, m_index[c]) : QVariant();
     };
     SupplyFacts facts;
-    facts.item = qint64(number(value("ID_IMPORTACAO_DADOS_EPTA_ITEM")).value_or(0));
-    facts.company = number(value("CODIGO_EMPRESA"));
-    facts.station = number(value("NUMERO_POSTO"));
-    facts.tank = number(value("NUMERO_TANQUE"));
-    facts.pump = number(value("NUMERO_BOMBA"));
-    facts.nozzle = number(value("NUMERO_BICO"));
-    facts.receipt = number(value("NUMERO_CUPOM"));
-    facts.moment = dateTime(value("DATA_ABASTECIMENTO"));
-    facts.plate = value("IDENTIFICACAO_VEICULO").toString().remove(QLatin1Char(' '));
-    facts.odometer = number(value("HODOMETRO"));
-    facts.quantity = number(value("QUANTIDADE"));
-    facts.unitPrice = number(value("VALOR_UNITARIO"));
-    facts.total = number(value("VALOR_TOTAL_ABASTECIMENTO"));
-    facts.product = value("IDENTIFICADOR_PRODUTO").toString();
+    facts.item = qint64(number(value(Item)).value_or(0));
+    facts.company = number(value(Company));
+    facts.station = number(value(Station));
+    facts.tank = number(value(Tank));
+    facts.pump = number(value(Pump));
+    facts.nozzle = number(value(Nozzle));
+    facts.receipt = number(value(Receipt));
+    facts.moment = dateTime(value(Moment));
+    facts.plate = value(Plate).toString().remove(QLatin1Char(' '));
+    facts.odometer = number(value(Odometer));
+    facts.quantity = number(value(Quantity));
+    facts.unitPrice = number(value(UnitPrice));
+    facts.total = number(value(Total));
+    facts.product = value(Product).toString();
     return facts;
+}
+
+SupplyFacts SupplyFacts::at(const Query& items, int row) {
+    return SupplyFactsReader(items).at(row);
 }
 
 SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId) {
@@ -144,8 +168,9 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     };
     const int importKey = field("ID_IMPORTACAO_DADOS_EPTA");
     const int state = field("SITUACAO");
+    const SupplyFactsReader supplies(period);
     for (int row = 0; row < period.recordCount(); ++row) {
-        const SupplyFacts supply = SupplyFacts::at(period, row);
+        const SupplyFacts supply = supplies.at(row);
         if (const QString key = supplyKey(supply); !key.isEmpty() && !m_otherSupplies.contains(key))
             m_otherSupplies.insert(key, {qint64(period.valueAt(row, importKey).toDouble()),
                                          period.valueAt(row, state).toString()});
@@ -268,8 +293,9 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
 void SupplyWarnings::prepareFor(const Query& items) {
     QDateTime from, to;
     QSet<QString> plates;
+    const SupplyFactsReader lines(items);
     for (int row = 0; row < items.recordCount(); ++row) {
-        const SupplyFacts line = SupplyFacts::at(items, row);
+        const SupplyFacts line = lines.at(row);
         if (line.moment.isValid()) {
             from = !from.isValid() || line.moment < from ? line.moment : from;
             to = !to.isValid() || line.moment > to ? line.moment : to;
@@ -283,8 +309,9 @@ void SupplyWarnings::prepareFor(const Query& items) {
 
 void SupplyWarnings::checkAll(const Query& items) {
     prepareFor(items);
+    const SupplyFactsReader lines(items);
     for (int row = 0; row < items.recordCount(); ++row)
-        check(SupplyFacts::at(items, row), row + 1);
+        check(lines.at(row), row + 1);
 }
 
 QString SupplyWarnings::alreadyImportedText(qint64 otherImport, const QString& stateLabel) {

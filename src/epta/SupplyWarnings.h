@@ -25,6 +25,35 @@ struct SupplyFacts {
     static SupplyFacts at(const platform::db::Query& items, int row);
 };
 
+// Reads supply lines from the rows of an open dataset, its fields looked up once (a long load reads every
+// line).
+class SupplyFactsReader {
+public:
+    explicit SupplyFactsReader(const platform::db::Query& rows);
+    SupplyFacts at(int row) const;
+
+private:
+    const platform::db::Query& m_rows;
+    enum Column {
+        Item,
+        Company,
+        Station,
+        Tank,
+        Pump,
+        Nozzle,
+        Receipt,
+        Moment,
+        Plate,
+        Odometer,
+        Quantity,
+        UnitPrice,
+        Total,
+        Product,
+        kColumns
+    };
+    int m_index[kColumns];
+};
+
 // Warnings about the lines of one import: what a fleet office wants to look at before posting fuel, which
 // never makes a line invalid. A line may be
 //  - already imported: another import that is not cancelled holds a supply of the same company, station,

@@ -179,6 +179,29 @@ TEST_F(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndCh
     EXPECT_EQ(second.summary.linesWithMessages(), 1);
 }
 
+TEST_F(SupplyWarningsTest, ALineOutsideThePreparedPeriodIsLookedUpOnItsOwnWithTheSameResult) {
+    QList<erpdb::SupplyRecord> file;
+    for (int i = 0; i < 3; ++i) {
+        erpdb::SupplyRecord r = supply(250 + i, QTime(8, 10 * i));
+        r.odometer = 10000 + 100 * i;
+        file << r;
+    }
+    load(file, QStringLiteral("R"));
+    file[1].odometer = 9000; // behind the first line of the other import
+    const Loaded second = load(file);
+    EXPECT_EQ(second.warnings[1].size(), 2) << second.warnings[1].join(QLatin1Char('|')).toStdString();
+
+    Query items;
+    items.sql().setLines(epta::EptaStatements::itens());
+    items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(second.importId));
+    items.open();
+    SupplyWarnings unprepared{double(second.importId)};
+    QList<QStringList> found;
+    for (int row = 0; row < items.recordCount(); ++row)
+        found << unprepared.check(epta::SupplyFacts::at(items, row), row + 1);
+    EXPECT_EQ(found, second.warnings);
+}
+
 TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
     struct Case {
         const char* name;
