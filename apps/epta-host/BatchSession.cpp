@@ -1,5 +1,8 @@
 #include "BatchSession.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -10,7 +13,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace {
 
@@ -30,25 +32,28 @@ QAbstractButton* button(QWidget* window, const char* name) {
     return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
-QString query(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    QString value;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+// The first row of a statement in the ERP's dialect, its columns as text joined by '|'; empty when there is
+// none or the statement fails (the failure is printed: the import then counts as not done).
+QString query(platform::db::Connection& db, const QString& sql, qlonglong id) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ID"), id, platform::db::ParamKind::Number);
+    try {
+        const platform::db::ResultSet result = db.select(sql, params);
+        if (result.rows.empty())
+            return {};
         QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = sqlite3_column_text(stmt, i);
-            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString());
-        }
-        value = columns.join(QLatin1Char('|'));
+        for (const QVariant& value : result.rows.front())
+            columns << value.toString();
+        return columns.join(QLatin1Char('|'));
+    } catch (const platform::db::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return {};
     }
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process) : m_db(db), m_process(process) {}
+BatchSession::BatchSession(platform::db::Connection& db, bool process) : m_db(db), m_process(process) {}
 
 bool BatchSession::importFile(const QString& path) {
     m_path = QFileInfo(path).absoluteFilePath();
@@ -115,10 +120,11 @@ void BatchSession::runDetail(QWidget* detail) {
     QPointer<QWidget> guard(detail);
     button(detail, "B_Importar")->click();
     const QString id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text();
-    const QString state =
-        query(m_db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                   "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
-                        .arg(id.toLongLong()));
+    const QString state = query(
+        m_db,
+        QStringLiteral(
+            "SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"),
+        id.toLongLong());
     if (m_process && state == QLatin1String("I"))
         button(detail, "B_Processar")->click();
     report(detail);
@@ -132,15 +138,15 @@ void BatchSession::report(QWidget* detail) {
             print(QStringLiteral("  ") + line);
     const qlonglong id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text().toLongLong();
     const QStringList row =
-        query(m_db, QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
-                                   " SUM(CASE WHEN T.MENSAGEM_ERRO IS NOT NULL AND length(T.MENSAGEM_ERRO) > "
-                                   "0 THEN 1 ELSE 0 END),"
-                                   " SUM(CASE WHEN IFNULL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
-                                   " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
-                                   " LEFT JOIN \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-                                   "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
-                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = %1 GROUP BY I.SITUACAO")
-                        .arg(id))
+        query(m_db,
+              QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
+                             " SUM(CASE WHEN LENGTH(T.MENSAGEM_ERRO) > 0 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN NVL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
+                             " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
+                             " LEFT JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
+                             "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
+                             " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID GROUP BY I.SITUACAO"),
+              id)
             .split(QLatin1Char('|'));
     const QString state = row.value(0);
     print(QStringLiteral("Importação %1: situação %2, linhas %3, com erro %4, processadas %5")

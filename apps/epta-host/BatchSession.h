@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <functional>
 
-struct sqlite3;
 class QWidget;
+namespace platform::db {
+class Connection;
+}
 
 // Drives the integration's screens without a display, as a clerk would: for each supply file it adds an
 // import on the main screen, loads the file in the detail screen (answering its file dialog), processes the
@@ -13,7 +15,8 @@ class QWidget;
 // counts, and leaves the screen. The answers are given to the very windows the plug-in shows.
 class BatchSession {
 public:
-    BatchSession(sqlite3* db, bool process);
+    // `db` is the host's connection as the database layer reaches it (the embedded engine or ODBC).
+    BatchSession(platform::db::Connection& db, bool process);
 
     // Runs one file; answers whether the import ended in 'I' (or 'R' when processing was asked).
     bool importFile(const QString& path);
@@ -23,7 +26,7 @@ private:
     void runDetail(QWidget* detail);
     void report(QWidget* detail);
 
-    sqlite3* m_db;
+    platform::db::Connection& m_db;
     bool m_process;
     QString m_path;
     bool m_detailHandled = false;
