@@ -39,7 +39,7 @@ HostRun host(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(EPTA_HOST_PATH), arguments);
     HostRun run;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("epta-host did not finish");
@@ -204,6 +204,8 @@ TEST(OdbcHost, BadConnectionsSayWhyInPortugueseAndLeaveNothingHalfWritten) {
         erpdb::Connection locker = erpdb::openDatabase(db);
         ASSERT_EQ(sqlite3_exec(locker.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         const HostRun locked = import(sample, db, true, true);
+        // It must end by itself with its message, not be stopped by this test.
+        EXPECT_NE(locked.err, QStringLiteral("epta-host did not finish")) << locked.out.toStdString();
         EXPECT_NE(locked.exitCode, 0) << locked.out.toStdString();
         EXPECT_FALSE(locked.err.isEmpty() && locked.out.isEmpty());
         sqlite3_exec(locker.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
