@@ -37,6 +37,9 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         } else if (a == QLatin1String("--language")) {
             if (!value(&options.language))
                 return std::nullopt;
+        } else if (a == QLatin1String("--odbc")) {
+            if (!value(&options.odbc))
+                return std::nullopt;
         } else if (a == QLatin1String("--plugin")) {
             if (!value(&options.plugin))
                 return std::nullopt;
@@ -72,10 +75,21 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
 QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
-        "               [--plugin libepta.so]\n"
-        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process] [--timeout S]\n"
+        "               [--plugin libepta.so] [--odbc \"CONEXÃO\"]\n"
+        "       epta-host import ARQUIVO... [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--process] "
+        "[--timeout S]\n"
+        "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA;PWD=...\") em vez do arquivo de --db\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
         "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
         "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)");
+}
+
+QString HostOptions::withoutPassword(const QString& connectionString) {
+    QStringList kept;
+    for (const QString& part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().startsWith(QLatin1String("PWD="), Qt::CaseInsensitive) &&
+            !part.trimmed().startsWith(QLatin1String("PASSWORD="), Qt::CaseInsensitive))
+            kept << part;
+    return kept.join(QLatin1Char(';'));
 }
