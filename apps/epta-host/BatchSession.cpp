@@ -105,6 +105,25 @@ bool BatchSession::importFile(const QString& path) {
         print(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
         return false;
     }
+    watched([add] { add->click(); }); // the detail screen runs modally; the responder works inside its loop
+    if (!m_detailHandled)
+        fail(QStringLiteral("A tela de detalhes não abriu."));
+    return m_ok && !m_failed;
+}
+
+bool BatchSession::openScreen(const std::function<void()>& open) {
+    m_failed = false;
+    m_timedOut = false;
+    m_answering = nullptr;
+    // Opening the screen reads the server's clock: a database that cannot answer shows its error in a
+    // message box, which is answered like any other instead of waiting for a click that never comes.
+    watched(open);
+    if (m_failed)
+        print(QStringLiteral("A tela \"Integração EPTA-VDA\" não pôde ser aberta."));
+    return !m_failed;
+}
+
+void BatchSession::watched(const std::function<void()>& work) {
     QTimer responder;
     responder.setInterval(kResponderMs);
     QObject::connect(&responder, &QTimer::timeout, [this] { respond(); });
@@ -115,12 +134,9 @@ bool BatchSession::importFile(const QString& path) {
     progressed();
     m_lastTick.start();
     watchdog.start();
-    add->click(); // the detail screen runs modally; the responder works inside its loop
+    work();
     watchdog.stop();
     responder.stop();
-    if (!m_detailHandled)
-        fail(QStringLiteral("A tela de detalhes não abriu."));
-    return m_ok && !m_failed;
 }
 
 void BatchSession::respond() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 class QFileDialog;
@@ -26,8 +27,13 @@ public:
     // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
     // was asked) and no error was shown on the way.
     bool importFile(const QString& path);
+    // Runs `open` (the export that opens the main screen) answering whatever it shows; answers whether the
+    // screen opened without an error.
+    bool openScreen(const std::function<void()>& open);
 
 private:
+    // Runs `work` with the responder and the watchdog on.
+    void watched(const std::function<void()>& work);
     void respond();
     void answerFileDialog(QFileDialog* files);
     void answerMessageBox(QMessageBox* box);

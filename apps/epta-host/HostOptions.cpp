@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "OdbcPassword.h"
+
 std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
     HostOptions options;
     int first = 0;
@@ -65,6 +67,14 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
             return std::nullopt;
         }
     }
+    if (OdbcPassword::carriedBy(options.odbc)) {
+        // Every user of the machine can read a process's arguments.
+        *error =
+            QStringLiteral("A senha não pode ir na linha de comando: defina %1 ou %2 (arquivo que somente o "
+                           "seu dono pode ler), ou guarde-a no odbc.ini do DSN.")
+                .arg(QLatin1String(OdbcPassword::kVariable), QLatin1String(OdbcPassword::kFileVariable));
+        return std::nullopt;
+    }
     if (options.batch && options.importFiles.isEmpty()) {
         *error = QStringLiteral("Informe ao menos um arquivo de abastecimento para importar.");
         return std::nullopt;
@@ -78,18 +88,11 @@ QString HostOptions::usage() {
         "               [--plugin libepta.so] [--odbc \"CONEXÃO\"]\n"
         "       epta-host import ARQUIVO... [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--process] "
         "[--timeout S]\n"
-        "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA;PWD=...\") em vez do arquivo de --db\n"
+        "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA\") em vez do arquivo de --db; a "
+        "senha\n"
+        "              vem de EPTA_ODBC_PASSWORD ou EPTA_ODBC_PASSWORD_FILE, nunca da linha de comando\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
         "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
         "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)");
-}
-
-QString HostOptions::withoutPassword(const QString& connectionString) {
-    QStringList kept;
-    for (const QString& part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!part.trimmed().startsWith(QLatin1String("PWD="), Qt::CaseInsensitive) &&
-            !part.trimmed().startsWith(QLatin1String("PASSWORD="), Qt::CaseInsensitive))
-            kept << part;
-    return kept.join(QLatin1Char(';'));
 }

@@ -13,7 +13,8 @@ struct HostOptions {
     bool modeless = false;
     bool headless = false;
     QString plugin; // empty: libepta.so beside the program
-    // ODBC connection string: the database is reached through unixODBC instead of the file of --db.
+    // ODBC connection string: the database is reached through unixODBC instead of the file of --db. It never
+    // holds the password (see OdbcPassword).
     QString odbc;
     // Batch mode: `epta-host import FILE... [--process]` loads each file without a display.
     QStringList importFiles;
@@ -25,6 +26,4 @@ struct HostOptions {
     // Parses the arguments after the program name; an error text when they are not understood.
     static std::optional<HostOptions> parse(const QStringList& arguments, QString* error);
     static QString usage();
-    // An ODBC connection string without its password (PWD=...), fit to be written or shown.
-    static QString withoutPassword(const QString& connectionString);
 };

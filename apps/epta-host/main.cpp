@@ -4,6 +4,7 @@
 
 #include "BatchSession.h"
 #include "HostOptions.h"
+#include "OdbcPassword.h"
 #include "PluginLibrary.h"
 #include "TerminalText.h"
 #include "erpdb/ErpDb.h"
@@ -122,13 +123,14 @@ int main(int argc, char** argv) {
             serverName = QFileInfo(options.database).absoluteFilePath();
         } else {
             // The session's user is the data source's login; the company is set through the ERP's package.
-            odbc = std::make_unique<OdbcSession>(options.odbc);
+            odbc = std::make_unique<OdbcSession>(OdbcPassword::addTo(
+                options.odbc, OdbcPassword::fromEnvironment(QProcessEnvironment::systemEnvironment())));
             connection = platform::db::OdbcDriver::instance().attach(odbc->handle());
             platform::db::ParamList company;
             company.add(QStringLiteral("EMPRESA"), options.company, platform::db::ParamKind::Number);
             connection->execute(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:EMPRESA); END;"), company);
             handle = {"odbc", odbc->handle()};
-            serverName = HostOptions::withoutPassword(options.odbc);
+            serverName = options.odbc;
         }
         writeParameters(*connection, {{QStringLiteral("LANGUAGE"), options.language},
                                       {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
@@ -137,9 +139,14 @@ int main(int argc, char** argv) {
         PluginLibrary library(plugin);
         library.DBSync(nullptr, &handle, nullptr);
         if (options.batch) {
-            library.Ex_F_IntegracaoEPTA(nullptr, 0);
-            QCoreApplication::processEvents();
             BatchSession session(*connection, options.process, options.timeoutSeconds);
+            if (!session.openScreen([&library] {
+                    library.Ex_F_IntegracaoEPTA(nullptr, 0);
+                    QCoreApplication::processEvents();
+                })) {
+                library.LibExit();
+                return 4;
+            }
             bool allOk = true;
             for (const QString& file : options.importFiles)
                 allOk = session.importFile(file) && allOk;

@@ -5,6 +5,7 @@
 #include "PluginLibrary.h"
 #include "epta/epta.h"
 #include "erpdb/ErpDb.h"
+#include "erpdb/SupplyFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OdbcDriver.h"
 #include "support/ModalDriver.h"
@@ -14,8 +15,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,8 +29,11 @@ using testsupport::ModalDriver;
 
 namespace {
 
+// The data source set up as the native host opens the file: synchronous=NORMAL, foreign keys enforced, no
+// empty database made up for a missing file, and a short busy timeout (the driver's own is 100 s).
 QString connectionString(const QString& file) {
-    return QStringLiteral("Driver=%1;Database=%2;LoadExt=%3;Timeout=2000")
+    return QStringLiteral(
+               "Driver=%1;Database=%2;LoadExt=%3;SyncPragma=NORMAL;FKSupport=1;NoCreat=1;Timeout=2000")
         .arg(QStringLiteral(SQLITE_ODBC_DRIVER), file, QStringLiteral(ERPDB_EXTENSION_PATH));
 }
 
@@ -35,8 +43,10 @@ struct HostRun {
     QString err;
 };
 
-HostRun host(const QStringList& arguments) {
+HostRun host(const QStringList& arguments,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(EPTA_HOST_PATH), arguments);
     HostRun run;
     if (!process.waitForFinished(60000)) {
@@ -177,45 +187,172 @@ TEST(OdbcHost, ImportsAndProcessesAsTheNativeDriverDoesRowForRow) {
               QStringLiteral("C,P"));
 }
 
-TEST(OdbcHost, BadConnectionsSayWhyInPortugueseAndLeaveNothingHalfWritten) {
+TEST(OdbcHost, AnUnknownCompanyIsRefusedAsOnTheNativeDriver) {
+    testsupport::TempDir dir;
+    const QString native = dir.path(QStringLiteral("native.db"));
+    const QString odbc = dir.path(QStringLiteral("odbc.db"));
+    erpdb::createDatabase(native, erpdb::DataSet::Demo);
+    erpdb::createDatabase(odbc, erpdb::DataSet::Demo);
+    const QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
+    const QStringList company{QStringLiteral("--company"), QStringLiteral("99")};
+    const HostRun viaNative =
+        host(QStringList{QStringLiteral("import"), sample, QStringLiteral("--db"), native} + company);
+    const HostRun viaOdbc =
+        host(QStringList{QStringLiteral("import"), sample, QStringLiteral("--odbc"), connectionString(odbc)} +
+             company);
+    EXPECT_NE(viaOdbc.exitCode, 0);
+    EXPECT_TRUE(viaOdbc.out.contains(QStringLiteral("FOREIGN KEY constraint failed")))
+        << viaOdbc.out.toStdString();
+    EXPECT_EQ(viaOdbc.out, viaNative.out);
+    EXPECT_EQ(rows(odbc), rows(native));
+}
+
+TEST(OdbcHost, BadConnectionsSayWhyInPortugueseAndLeaveNothingBehind) {
     testsupport::TempDir dir;
     const QString db = dir.path(QStringLiteral("demo.db"));
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
     const QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
+    const QString openPasswordFile = dir.path(QStringLiteral("senha.txt"));
+    {
+        QFile file(openPasswordFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("segredo\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    }
+    struct Case {
+        const char* name;
+        QString connection;
+        const char* variable; // password setting given to the host, if any
+        QString value;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"data source that does not exist", QStringLiteral("DSN=NaoExiste;UID=VELDA"), "EPTA_ODBC_PASSWORD",
+         QStringLiteral("segredo"), 1, "Não foi possível conectar ao banco de dados pela conexão ODBC"},
+        {"database file that does not exist", connectionString(dir.path(QStringLiteral("nao-existe.db"))),
+         "EPTA_ODBC_PASSWORD", QStringLiteral("segredo"), 1,
+         "Não foi possível conectar ao banco de dados pela conexão ODBC"},
+        {"password on the command line",
+         connectionString(db) + QStringLiteral(";PWD=segredo"),
+         nullptr,
+         {},
+         2,
+         "A senha não pode ir na linha de comando"},
+        {"password file others can read", connectionString(db), "EPTA_ODBC_PASSWORD_FILE", openPasswordFile,
+         1, "somente o seu dono pode ler"},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("EPTA_ODBC_PASSWORD"));
+        environment.remove(QStringLiteral("EPTA_ODBC_PASSWORD_FILE"));
+        if (c.variable)
+            environment.insert(QString::fromLatin1(c.variable), c.value);
+        const HostRun run =
+            host({QStringLiteral("import"), sample, QStringLiteral("--odbc"), c.connection}, environment);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << c.name << "\n"
+                                                                    << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("segredo"))) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("nao-existe.db"))));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("0"));
+}
 
-    // A data source that does not exist.
-    const HostRun missing = host({QStringLiteral("import"), sample, QStringLiteral("--odbc"),
-                                  QStringLiteral("DSN=NaoExiste;PWD=segredo")});
-    EXPECT_NE(missing.exitCode, 0);
-    EXPECT_TRUE(
-        missing.err.contains(QStringLiteral("Não foi possível conectar ao banco de dados pela conexão ODBC")))
-        << missing.err.toStdString();
-    EXPECT_FALSE(missing.err.contains(QStringLiteral("segredo")));
+// A load of a large file through ODBC, and what happens to the database file while it runs.
+class OdbcHostMidLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        erpdb::createDatabase(db, erpdb::DataSet::Demo);
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(erpdb::generateSupplyFile(3000, 1, 11));
+    }
+    // Starts the load and waits until some of its lines are in the database.
+    void startLoad() {
+        process.start(QStringLiteral(EPTA_HOST_PATH),
+                      {QStringLiteral("import"), large, QStringLiteral("--odbc"), connectionString(db),
+                       QStringLiteral("--timeout"), QStringLiteral("20")});
+        ASSERT_TRUE(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (items() < 20 && waited.elapsed() < 60000 && process.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_GE(items(), 20) << "the load did not start";
+    }
+    // Waits for the host to end by itself; answers its exit status, -1 when it had to be stopped.
+    int finish() {
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    long long items() {
+        sqlite3* raw = nullptr;
+        long long n = -1;
+        if (sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(raw, 1000);
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"", -1,
+                                   &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW)
+                n = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(raw);
+        return n;
+    }
 
-    // A database file that cannot be reached (the SQLite driver takes no password; a missing folder is what
-    // it refuses at connection time).
-    const HostRun unreachable = host({QStringLiteral("import"), sample, QStringLiteral("--odbc"),
-                                      connectionString(dir.path(QStringLiteral("nao/existe/demo.db")))});
-    EXPECT_NE(unreachable.exitCode, 0);
-    EXPECT_FALSE(unreachable.err.isEmpty());
+    testsupport::TempDir dir;
+    QString db = dir.path(QStringLiteral("demo.db"));
+    QString large = dir.path(QStringLiteral("abast_3000.txt"));
+    QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
+    QProcess process;
+    QString output;
+};
 
-    // The file locked by another writer for the whole load: nothing is written, and the next run works.
+TEST_F(OdbcHostMidLoad, AFileLockedByAnotherWriterEndsTheRunWithTheDatabasesTextAndTheNextRunWorks) {
+    startLoad();
     {
         erpdb::Connection locker = erpdb::openDatabase(db);
+        sqlite3_busy_timeout(locker.handle(), 10000);
         ASSERT_EQ(sqlite3_exec(locker.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        const HostRun locked = import(sample, db, true, true);
-        // It must end by itself with its message, not be stopped by this test.
-        EXPECT_NE(locked.err, QStringLiteral("epta-host did not finish")) << locked.out.toStdString();
-        EXPECT_NE(locked.exitCode, 0) << locked.out.toStdString();
-        EXPECT_FALSE(locked.err.isEmpty() && locked.out.isEmpty());
+        const int exitCode = finish();
         sqlite3_exec(locker.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        ASSERT_NE(exitCode, -1) << "the host did not end by itself";
+        EXPECT_EQ(exitCode, 4) << output.toStdString();
     }
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
-              QStringLiteral("0"));
-    const HostRun after = import(sample, db, true, true);
-    EXPECT_EQ(after.exitCode, 0) << after.out.toStdString() << after.err.toStdString();
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")),
-              QStringLiteral("14"));
+    EXPECT_TRUE(output.contains(QStringLiteral("[Erro técnico] database is locked"))) << output.toStdString();
+    // What was written is whole: every stored line is a line of the file, the import is left pending (not
+    // 'I'), and the file is sound.
+    const long long stored = items();
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 3000);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("P"));
+    EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const HostRun next = import(sample, db, true, true);
+    EXPECT_EQ(next.exitCode, 0) << next.out.toStdString() << next.err.toStdString();
+    EXPECT_TRUE(next.out.contains(QStringLiteral("situação R, linhas 14, com erro 0, processadas 14")))
+        << next.out.toStdString();
+}
+
+TEST_F(OdbcHostMidLoad, AFileDeletedUnderTheDriverEndsTheRunAndTheNextRunSaysItIsGone) {
+    startLoad();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(db + QLatin1String(suffix));
+    // The driver goes on with the file it holds open (the system keeps a deleted file while it is open); the
+    // run must still end by itself.
+    ASSERT_NE(finish(), -1) << "the host did not end by itself";
+    const HostRun next = import(sample, db, true, true);
+    EXPECT_EQ(next.exitCode, 1);
+    EXPECT_TRUE(
+        next.err.contains(QStringLiteral("Não foi possível conectar ao banco de dados pela conexão ODBC")))
+        << next.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(db)) << "an empty database was made up in its place";
 }
 
 } // namespace

@@ -37,7 +37,11 @@ OdbcDiagnostics OdbcDiagnostics::read(short handleType, void* handle) {
             diagnostics.sqlState = QString::fromLatin1(reinterpret_cast<const char*>(state));
             diagnostics.nativeCode = int(native);
         }
-        const QString line = withoutVendorPrefixes(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+        QString line = withoutVendorPrefixes(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+        // Some drivers repeat the native code after the text ("... failed (19)"); it is kept apart already.
+        const QString codeSuffix = QStringLiteral(" (%1)").arg(native);
+        if (native != 0 && line.endsWith(codeSuffix))
+            line.chop(codeSuffix.size());
         if (!line.isEmpty() && !texts.contains(line))
             texts << line;
     }

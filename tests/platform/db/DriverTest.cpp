@@ -197,7 +197,7 @@ TEST_P(DriverTest, AFailedStatementCarriesTheDatabasesMessage) {
             db->connection().execute(QString::fromUtf8(c.sql));
             ADD_FAILURE() << c.sql;
         } catch (const DatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
             EXPECT_EQ(e.statement(), QString::fromUtf8(c.sql));
             if (odbc()) {
                 EXPECT_EQ(e.sqlState().size(), 5) << e.sqlState().toStdString();
