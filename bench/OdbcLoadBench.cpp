@@ -15,7 +15,7 @@
 
 namespace {
 
-double run(const QStringList& arguments) {
+double once(const QStringList& arguments) {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -30,6 +30,26 @@ double run(const QStringList& arguments) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The best of `runs` loads of `file`, each on a fresh copy of `fresh`; `connection` (with %1 for the copy)
+// selects ODBC, empty the native driver.
+double best(int runs, const QString& file, const QString& fresh, const QString& copy,
+            const QString& connection) {
+    double fastest = -1;
+    for (int i = 0; i < runs; ++i) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(copy + QLatin1String(suffix));
+        QFile::copy(fresh, copy);
+        const QStringList arguments =
+            connection.isEmpty()
+                ? QStringList{QStringLiteral("import"), file, QStringLiteral("--db"), copy}
+                : QStringList{QStringLiteral("import"), file, QStringLiteral("--odbc"), connection.arg(copy)};
+        const double t = once(arguments);
+        if (t >= 0 && (fastest < 0 || t < fastest))
+            fastest = t;
+    }
+    return fastest;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -40,25 +60,28 @@ int main(int argc, char** argv) {
     if (sizes.isEmpty())
         sizes = {1000, 10000};
     QTemporaryDir dir;
-    std::printf("%8s %12s %12s %8s %14s %14s\n", "linhas", "nativo (s)", "ODBC (s)", "razão", "nativo ms/lin",
-                "ODBC ms/lin");
+    const QString odbc = QStringLiteral("Driver=%1;Database=%2;LoadExt=%3")
+                             .arg(QStringLiteral(SQLITE_ODBC_DRIVER), QStringLiteral("%1"),
+                                  QStringLiteral(ERPDB_EXTENSION_PATH));
+    const QString tuned = odbc + QStringLiteral(";SyncPragma=NORMAL;FKSupport=1;NoCreat=1");
+    std::printf("%8s %11s %11s %11s %8s %8s %13s %13s\n", "linhas", "nativo (s)", "ODBC pad.", "ODBC conf.",
+                "razão p.", "razão c.", "nativo ms/l", "ODBC c. ms/l");
     for (int lines : sizes) {
         const QString file = dir.filePath(QStringLiteral("abast_%1.txt").arg(lines));
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(erpdb::generateSupplyFile(lines, 1, 7));
         f.close();
-        const QString native = dir.filePath(QStringLiteral("nativo_%1.db").arg(lines));
-        const QString odbc = dir.filePath(QStringLiteral("odbc_%1.db").arg(lines));
-        erpdb::createDatabase(native, erpdb::DataSet::Demo);
-        QFile::copy(native, odbc);
-        const double n = run({QStringLiteral("import"), file, QStringLiteral("--db"), native});
-        const double o =
-            run({QStringLiteral("import"), file, QStringLiteral("--odbc"),
-                 QStringLiteral("Driver=%1;Database=%2;LoadExt=%3")
-                     .arg(QStringLiteral(SQLITE_ODBC_DRIVER), odbc, QStringLiteral(ERPDB_EXTENSION_PATH))});
-        std::printf("%8d %12.2f %12.2f %8.2f %14.3f %14.3f\n", lines, n, o, o / n, 1000 * n / lines,
-                    1000 * o / lines);
+        const QString fresh = dir.filePath(QStringLiteral("novo_%1.db").arg(lines));
+        erpdb::createDatabase(fresh, erpdb::DataSet::Demo);
+        const QString copy = dir.filePath(QStringLiteral("copia_%1.db").arg(lines));
+        const int runs = lines <= 2000 ? 3 : 2;
+        const double n = best(runs, file, fresh, copy, {});
+        const double d = best(runs, file, fresh, copy, odbc);
+        const double o = best(runs, file, fresh, copy, tuned);
+        std::printf("%8d %11.2f %11.2f %11.2f %8.2f %8.2f %13.3f %13.3f\n", lines, n, d, o, d / n, o / n,
+                    1000 * n / lines, 1000 * o / lines);
+        std::fflush(stdout);
     }
     return 0;
 }
