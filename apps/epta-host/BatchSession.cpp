@@ -2,6 +2,8 @@
 
 #include "LineEcho.h"
 #include "TerminalText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <sqlite3.h>
 
 namespace {
 
@@ -34,22 +35,23 @@ QAbstractButton* button(QWidget* window, const char* name) {
     return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
-QString query(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    QString value;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+// The first row of a statement in the ERP's dialect, its columns as text joined by '|'; empty when there is
+// none or the statement fails (the failure is printed: the import then counts as not done).
+QString query(platform::db::Connection& db, const QString& sql, qlonglong id) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ID"), id, platform::db::ParamKind::Number);
+    try {
+        const platform::db::ResultSet result = db.select(sql, params);
+        if (result.rows.empty())
+            return {};
         QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = sqlite3_column_text(stmt, i);
-            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text),
-                                                 sqlite3_column_bytes(stmt, i))
-                             : QString());
-        }
-        value = columns.join(QLatin1Char('|'));
+        for (const QVariant& value : result.rows.front())
+            columns << value.toString();
+        return columns.join(QLatin1Char('|'));
+    } catch (const platform::db::DatabaseError& e) {
+        TerminalText::printLine(stderr, e.message());
+        return {};
     }
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 // Why a path cannot be loaded, before the file dialog is asked to take it; empty when it can be tried.
@@ -70,7 +72,7 @@ QString pathProblem(const QFileInfo& info) {
 
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds, std::FILE* log)
+BatchSession::BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds, std::FILE* log)
     : m_db(db), m_log(log), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
 
 void BatchSession::print(const QString& text) {
@@ -107,6 +109,28 @@ bool BatchSession::importFile(const QString& path) {
         print(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
         return false;
     }
+    watched([add] { add->click(); }); // the detail screen runs modally; the responder works inside its loop
+    if (!m_detailHandled)
+        fail(QStringLiteral("A tela de detalhes não abriu."));
+    const bool ok = m_ok && !m_failed;
+    m_report.insert(QStringLiteral("ok"), ok);
+    m_report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m_errors));
+    return ok;
+}
+
+bool BatchSession::openScreen(const std::function<void()>& open) {
+    m_failed = false;
+    m_timedOut = false;
+    m_answering = nullptr;
+    // Opening the screen reads the server's clock: a database that cannot answer shows its error in a
+    // message box, which is answered like any other instead of waiting for a click that never comes.
+    watched(open);
+    if (m_failed)
+        print(QStringLiteral("A tela \"Integração EPTA-VDA\" não pôde ser aberta."));
+    return !m_failed;
+}
+
+void BatchSession::watched(const std::function<void()>& work) {
     QTimer responder;
     responder.setInterval(kResponderMs);
     QObject::connect(&responder, &QTimer::timeout, [this] { respond(); });
@@ -117,15 +141,9 @@ bool BatchSession::importFile(const QString& path) {
     progressed();
     m_lastTick.start();
     watchdog.start();
-    add->click(); // the detail screen runs modally; the responder works inside its loop
+    work();
     watchdog.stop();
     responder.stop();
-    if (!m_detailHandled)
-        fail(QStringLiteral("A tela de detalhes não abriu."));
-    const bool ok = m_ok && !m_failed;
-    m_report.insert(QStringLiteral("ok"), ok);
-    m_report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m_errors));
-    return ok;
 }
 
 void BatchSession::respond() {
@@ -279,10 +297,11 @@ void BatchSession::runDetail(QWidget* detail) {
     if (!guard)
         return;
     const QString id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text();
-    const QString state =
-        query(m_db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                   "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
-                        .arg(id.toLongLong()));
+    const QString state = query(
+        m_db,
+        QStringLiteral(
+            "SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"),
+        id.toLongLong());
     if (m_process && state == QLatin1String("I") && !m_failed && !m_timedOut)
         button(detail, "B_Processar")->click();
     if (!guard)
@@ -295,15 +314,15 @@ void BatchSession::runDetail(QWidget* detail) {
 void BatchSession::report(QWidget* detail) {
     const qlonglong id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text().toLongLong();
     const QStringList row =
-        query(m_db, QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
-                                   " SUM(CASE WHEN T.MENSAGEM_ERRO IS NOT NULL AND length(T.MENSAGEM_ERRO) > "
-                                   "0 THEN 1 ELSE 0 END),"
-                                   " SUM(CASE WHEN IFNULL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
-                                   " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
-                                   " LEFT JOIN \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-                                   "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
-                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = %1 GROUP BY I.SITUACAO")
-                        .arg(id))
+        query(m_db,
+              QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
+                             " SUM(CASE WHEN LENGTH(T.MENSAGEM_ERRO) > 0 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN NVL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
+                             " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
+                             " LEFT JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
+                             "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
+                             " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID GROUP BY I.SITUACAO"),
+              id)
             .split(QLatin1Char('|'));
     const QString state = row.value(0);
     const QString withErrors = row.value(2, QStringLiteral("0"));
@@ -339,25 +358,24 @@ QJsonArray BatchSession::linesWithFindings(qlonglong importId, QWidget* detail) 
     QMetaObject::invokeMethod(detail, "warningsByItem", Qt::DirectConnection,
                               Q_RETURN_ARG(QVariantMap, warnings));
     QJsonArray lines;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, MENSAGEM_ERRO FROM "
-                           "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 "
-                           "ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM",
-                           -1, &stmt, nullptr) != SQLITE_OK)
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ID"), importId, platform::db::ParamKind::Number);
+    platform::db::ResultSet result;
+    try {
+        result = m_db.select(QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, MENSAGEM_ERRO"
+                                            " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"
+                                            " WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"
+                                            " ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM"),
+                             params);
+    } catch (const platform::db::DatabaseError& e) {
+        TerminalText::printLine(stderr, e.message());
         return lines;
-    sqlite3_bind_int64(stmt, 1, importId);
+    }
     int number = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (const QVector<QVariant>& row : result.rows) {
         ++number;
-        const qlonglong item = sqlite3_column_int64(stmt, 0);
-        const auto* text = sqlite3_column_text(stmt, 1);
-        QStringList messages;
-        if (text)
-            for (const QString& entry :
-                 QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, 1))
-                     .split(QLatin1Char('\r'), Qt::SkipEmptyParts))
-                messages << entry;
+        const qlonglong item = qlonglong(row.value(0).toDouble());
+        const QStringList messages = row.value(1).toString().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
         const QStringList warned = warnings.value(QString::number(item)).toStringList();
         if (messages.isEmpty() && warned.isEmpty())
             continue;
@@ -366,6 +384,5 @@ QJsonArray BatchSession::linesWithFindings(qlonglong importId, QWidget* detail) 
                                  {QStringLiteral("messages"), QJsonArray::fromStringList(messages)},
                                  {QStringLiteral("warnings"), QJsonArray::fromStringList(warned)}});
     }
-    sqlite3_finalize(stmt);
     return lines;
 }

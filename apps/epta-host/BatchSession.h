@@ -6,12 +6,15 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 
-struct sqlite3;
 class QWidget;
 class QFileDialog;
 class QMessageBox;
 class QJsonArray;
+namespace platform::db {
+class Connection;
+}
 
 // Drives the integration's screens without a display, as a clerk would: for each supply file it adds an
 // import on the main screen, loads the file in the detail screen (answering its file dialog), processes the
@@ -24,18 +27,24 @@ class QJsonArray;
 // state, its line counts, and the messages and warnings of every line that carries any.
 class BatchSession {
 public:
-    // The printed log goes to `log` (standard output, or standard error when the reports go out there).
-    BatchSession(sqlite3* db, bool process, int timeoutSeconds, std::FILE* log = stdout);
+    // `db` is the host's connection as the database layer reaches it (the embedded engine or ODBC). The
+    // printed log goes to `log` (standard output, or standard error when the reports go out there).
+    BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds, std::FILE* log = stdout);
 
     // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
     // was asked) and no error was shown on the way.
     bool importFile(const QString& path);
+    // Runs `open` (the export that opens the main screen) answering whatever it shows; answers whether the
+    // screen opened without an error.
+    bool openScreen(const std::function<void()>& open);
     // The report of the file run last.
     const QJsonObject& lastReport() const { return m_report; }
     // Prints a line of the log.
     void print(const QString& text);
 
 private:
+    // Runs `work` with the responder and the watchdog on.
+    void watched(const std::function<void()>& work);
     void respond();
     void answerFileDialog(QFileDialog* files);
     void answerMessageBox(QMessageBox* box);
@@ -51,7 +60,7 @@ private:
     // The import's lines with a message or a warning, for the report; `detail` holds the warnings.
     QJsonArray linesWithFindings(qlonglong importId, QWidget* detail) const;
 
-    sqlite3* m_db;
+    platform::db::Connection& m_db;
     std::FILE* m_log;
     QJsonObject m_report;
     QStringList m_errors;

@@ -1,7 +1,10 @@
 #include "FolderWatcher.h"
 
 #include "BatchSession.h"
+#include "TerminalText.h"
 #include "epta/SupplyFileReader.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RegionalSettings.h"
 
 #include <QCoreApplication>
@@ -9,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-#include <sqlite3.h>
 
 namespace {
 
@@ -17,8 +19,8 @@ constexpr int kStopCheckMs = 100;
 
 } // namespace
 
-FolderWatcher::FolderWatcher(sqlite3* db, BatchSession& session, const QString& folder, int company,
-                             int intervalSeconds)
+FolderWatcher::FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder,
+                             int company, int intervalSeconds)
     : m_db(db), m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
       m_intervalMs(intervalSeconds * 1000) {}
 
@@ -88,33 +90,41 @@ FolderWatcher::Taken FolderWatcher::takenBefore(const QString& path) const {
     } catch (const std::exception&) {
         return taken; // unreadable: the load itself will say why
     }
-    const QByteArray name = epta::SupplyFileReader::fileName(path).toUtf8();
-    const QByteArray extension = epta::SupplyFileReader::fileExtension(path).toUtf8();
-    const QByteArray stored = text.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(
-            m_db,
-            "SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO,"
-            " (SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-            "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA AND length(T.MENSAGEM_ERRO) > "
-            "0)"
-            " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
-            " WHERE I.CODIGO_EMPRESA = ?1 AND IFNULL(I.NOME_ARQUIVO, '') = ?2"
-            "   AND IFNULL(I.EXTENSAO_ARQUIVO, '') = ?3 AND IFNULL(I.ARQUIVO_IMPORTADO, '') = ?4"
-            " ORDER BY I.ID_IMPORTACAO_DADOS_EPTA DESC LIMIT 1",
-            -1, &stmt, nullptr) != SQLITE_OK)
+    // The imports of the company under the file's name, the newest first; the copies are compared here, as
+    // a large text is not compared in a statement. An empty name or extension is stored as null.
+    platform::db::ParamList params;
+    params.add(QStringLiteral("EMPRESA"), m_company, platform::db::ParamKind::Number);
+    params.add(QStringLiteral("NOME"), epta::SupplyFileReader::fileName(path), platform::db::ParamKind::Text);
+    params.add(QStringLiteral("EXTENSAO"), epta::SupplyFileReader::fileExtension(path),
+               platform::db::ParamKind::Text);
+    platform::db::ResultSet imports;
+    try {
+        imports =
+            m_db.select(QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO, I.ARQUIVO_IMPORTADO,"
+                                       " (SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
+                                       "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
+                                       "     AND LENGTH(T.MENSAGEM_ERRO) > 0) COM_ERRO"
+                                       " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
+                                       " WHERE I.CODIGO_EMPRESA = :EMPRESA"
+                                       "   AND NVL(I.NOME_ARQUIVO, ' ') = NVL(:NOME, ' ')"
+                                       "   AND NVL(I.EXTENSAO_ARQUIVO, ' ') = NVL(:EXTENSAO, ' ')"
+                                       " ORDER BY I.ID_IMPORTACAO_DADOS_EPTA DESC"),
+                        params);
+    } catch (const platform::db::DatabaseError& e) {
+        // Without the answer the file is loaded as new: at worst its lines carry the "already imported"
+        // warning.
+        TerminalText::printLine(stderr, e.message());
         return taken;
-    sqlite3_bind_int(stmt, 1, m_company);
-    sqlite3_bind_text(stmt, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, extension.constData(), int(extension.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 4, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        taken.key = sqlite3_column_int64(stmt, 0);
-        taken.state = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-        taken.ok = (taken.state == QLatin1String("I") || taken.state == QLatin1String("R")) &&
-                   sqlite3_column_int64(stmt, 2) == 0;
     }
-    sqlite3_finalize(stmt);
+    for (const QVector<QVariant>& row : imports.rows) {
+        if (row.value(2).toString() != text)
+            continue;
+        taken.key = qlonglong(row.value(0).toDouble());
+        taken.state = row.value(1).toString();
+        taken.ok = (taken.state == QLatin1String("I") || taken.state == QLatin1String("R")) &&
+                   row.value(3).toDouble() == 0;
+        break;
+    }
     return taken;
 }
 

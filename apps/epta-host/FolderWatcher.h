@@ -8,8 +8,10 @@
 #include <csignal>
 #include <functional>
 
-struct sqlite3;
 class BatchSession;
+namespace platform::db {
+class Connection;
+}
 
 // Imports the supply files that appear in a folder, as an operator would drop them there: a `.txt` file is
 // taken once its size and modification time stayed the same from one look at the folder to the next (so a
@@ -23,7 +25,7 @@ class BatchSession;
 // another name is a new file: it is loaded, and its lines carry the "already imported" warning.
 class FolderWatcher {
 public:
-    FolderWatcher(sqlite3* db, BatchSession& session, const QString& folder, int company,
+    FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder, int company,
                   int intervalSeconds);
 
     // Looks at the folder every interval and takes the files that are ready, until `stop` is set (checked
@@ -54,7 +56,7 @@ private:
     // Moves `path` into `subfolder`, under a free name; answers where it went (empty when it could not).
     QString moveTo(const QString& path, const QString& subfolder);
 
-    sqlite3* m_db;
+    platform::db::Connection& m_db;
     BatchSession& m_session;
     QString m_folder;
     int m_company;
