@@ -10,6 +10,7 @@
 #include "platform/db/JulianDay.h"
 #include "platform/i18n/LocalizerFile.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FontRegistry.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "shared/LibraryObjects.h"
 #include "shared/SharedRoutines.h"
@@ -41,6 +42,7 @@ void EptaLibrary::startUp() {
     if (m_started)
         return;
     Application::instance().ensureQtApplication(QByteArrayLiteral("epta"));
+    platform::widgets::FontRegistry::registerFonts();
     // The grids of this library need no deferred initialisation before the first form is created.
     framework::F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
     framework::F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
