@@ -5,14 +5,39 @@
 #include "MaskedEdit.h"
 #include "platform/db/Field.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolTip>
 
 namespace platform::widgets {
+
+bool DbGridDelegate::cutsText(const QString& shown, const QString& whole, const QFontMetrics& metrics,
+                              int width) {
+    return whole.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(shown) > width;
+}
+
+bool DbGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString whole = index.data(Qt::ToolTipRole).toString();
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1;
+    if (!whole.isEmpty() &&
+        cutsText(cell.text, whole, QFontMetrics(cell.font), cell.rect.width() - 2 * margin))
+        QToolTip::showText(event->globalPos(), whole, view->viewport(), cell.rect);
+    else
+        QToolTip::hideText();
+    return true;
+}
 
 DbGridDelegate::DbGridDelegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 

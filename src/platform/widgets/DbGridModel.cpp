@@ -141,6 +141,13 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
                 .replace(QLatin1Char('\n'), QLatin1Char(' '));
         return text;
     }
+    case Qt::ToolTipRole: {
+        // The whole text, a memo's lines each on its own; the delegate shows it when the cell cuts it.
+        QString text = data(index, Qt::EditRole).toString();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment);
     default:
