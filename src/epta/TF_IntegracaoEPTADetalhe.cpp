@@ -60,16 +60,15 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     B_Novo->hide();
     B_Grava->hide();
 
-    B_ValidarErros =
-        toolBarButton(this, QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
-                      QStringLiteral("Validar se os erros já foram corrigidos"), SpeedButton::Picture::Ok);
-    B_Processar = toolBarButton(this, QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
-                                QStringLiteral("Processar Dados Importados"), SpeedButton::Picture::Save);
-    B_Importar = toolBarButton(this, QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
-                               QStringLiteral("Importar Arquivo"), SpeedButton::Picture::New);
-    addToolBarWidget(B_ValidarErros);
-    addToolBarWidget(B_Processar);
-    addToolBarWidget(B_Importar);
+    B_ValidarErros = addToolBarButton(QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
+                                      int(SpeedButton::Picture::Ok));
+    B_ValidarErros->setHint(QStringLiteral("Validar se os erros já foram corrigidos"));
+    B_Processar = addToolBarButton(QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
+                                   int(SpeedButton::Picture::Save));
+    B_Processar->setHint(QStringLiteral("Processar Dados Importados"));
+    B_Importar = addToolBarButton(QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
+                                  int(SpeedButton::Picture::New));
+    B_Importar->setHint(QStringLiteral("Importar Arquivo"));
 
     platform::db::DataSource* header = m_context.importSource;
     Panel1 = new QWidget(clientArea());
@@ -114,6 +113,8 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     grdDetalhe = new platform::widgets::DbBandedGrid(clientArea());
     grdDetalhe->setObjectName(QStringLiteral("grdDetalhe"));
     grdDetalhe->setReadOnly(true);
+    // Each column keeps the width its caption and its field need; the lines scroll sideways.
+    grdDetalhe->setColumnAutoWidth(false);
     grdDetalhe->setColumns(importItemColumns());
     grdDetalhe->setBands(importItemBands());
     grdDetalhe->setDataSource(dsImportacaoItem);
