@@ -73,6 +73,7 @@ TEST_F(ImportFileDialogTest, TheDemoFolderShowsItsSupplyFilesUnderTheTxtEntry) {
                 d->reject(); // a failed expectation never leaves the dialog open
         });
         names = listedNames(dialog);
+        testsupport::saveScreenshot(dialog, QStringLiteral("Importar_arquivo"));
         filters = comboTexts(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")));
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         ASSERT_NE(buttons, nullptr);

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -77,8 +78,10 @@ protected:
         framework::F_PesquisaGlobal5 = search.get();
         screen = std::make_unique<epta::TF_IntegracaoEPTA>();
         screen->show();
+        openedMaximised = screen->windowState().testFlag(Qt::WindowMaximized);
         // Maximised on a 1366 x 768 display, as a window manager shows it.
         screen->setGeometry(0, 0, 1366, 740);
+        QApplication::setActiveWindow(screen.get()); // as the window manager makes it
         QApplication::processEvents();
     }
 
@@ -126,19 +129,37 @@ protected:
     erpdb::Connection connection;
     std::unique_ptr<framework::TF_PesquisaGlobal5> search;
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
+    bool openedMaximised = false;
     platform::widgets::ScriptedFileDialog files;
 };
 
 TEST_F(ScreenTextsTest, TheDetailScreenWithTheErrorsSampleShowsEveryTitleWhole) {
     int lines = 0;
+    QStringList toolTips;
+    QPoint centre;
     importErrorsSample([&](epta::TF_IntegracaoEPTADetalhe& detail) {
         lines = detail.qryImportacaoItem.recordCount();
+        centre = detail.frameGeometry().center();
         expectWhole(&detail, QStringLiteral("F_IntegracaoEPTADetalhe_erros"));
+        auto* grid = detail.grdDetalhe;
+        const int message = grid->columnOfField(QStringLiteral("MENSAGEM_ERRO"));
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            toolTips << grid->model()->index(row, message).data(Qt::ToolTipRole).toString();
     });
     EXPECT_GT(lines, 0) << "the sample's lines are listed";
+    // Opened over the maximised main screen, in its middle.
+    EXPECT_LE((centre - screen->frameGeometry().center()).manhattanLength(), 4)
+        << centre.x() << "," << centre.y();
+    // A line's messages, each on its own line of the "Mensagem" tool-tip.
+    const auto several = std::find_if(toolTips.begin(), toolTips.end(),
+                                      [](const QString& t) { return t.count(QLatin1Char('\n')) >= 1; });
+    ASSERT_NE(several, toolTips.end()) << toolTips.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : several->split(QLatin1Char('\n')))
+        EXPECT_TRUE(line.startsWith(QLatin1Char('-'))) << line.toStdString();
 }
 
 TEST_F(ScreenTextsTest, TheMainScreenShowsEveryTextWholeOnBothTabs) {
+    EXPECT_TRUE(openedMaximised) << "a window manager shows the main screen maximised";
     importErrorsSample();
     ASSERT_GT(screen->MainTable.recordCount(), 0);
     screen->PageControl1->setCurrentWidget(screen->tabImportacoes);

@@ -1,5 +1,6 @@
 #include "DbGridDelegate.h"
 
+#include "CellToolTip.h"
 #include "DbGrid.h"
 #include "DbGridModel.h"
 #include "MaskedEdit.h"
@@ -17,11 +18,6 @@
 
 namespace platform::widgets {
 
-bool DbGridDelegate::cutsText(const QString& shown, const QString& whole, const QFontMetrics& metrics,
-                              int width) {
-    return whole.contains(QLatin1Char('\n')) || metrics.horizontalAdvance(shown) > width;
-}
-
 bool DbGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                const QModelIndex& index) {
     if (!event || !view || event->type() != QEvent::ToolTip)
@@ -31,8 +27,13 @@ bool DbGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     initStyleOption(&cell, index);
     const QStyle* style = view->style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1;
+    // The text's room: the cell less the button inside it, when it has one.
+    QRect room = cell.rect;
+    const QList<GridColumn> columns = m_grid->gridModel()->effectiveColumns();
+    if (index.column() < columns.size() && columns[index.column()].hasButton)
+        room.setRight(buttonRect(cell.rect).left() - 1);
     if (!whole.isEmpty() &&
-        cutsText(cell.text, whole, QFontMetrics(cell.font), cell.rect.width() - 2 * margin))
+        CellToolTip::cuts(cell.text, whole, QFontMetrics(cell.font), room.width() - 2 * margin))
         QToolTip::showText(event->globalPos(), whole, view->viewport(), cell.rect);
     else
         QToolTip::hideText();

@@ -27,8 +27,6 @@ protected:
 public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
-    // Whether a cell `width` pixels wide cuts `shown` (its one-line text) or hides lines of `whole`.
-    static bool cutsText(const QString& shown, const QString& whole, const QFontMetrics& metrics, int width);
 
     // Where the button of a cell with one is drawn.
     static QRect buttonRect(const QRect& cellRect);
