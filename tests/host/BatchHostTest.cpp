@@ -225,3 +225,21 @@ TEST(BatchHost, ControlCharactersFromTheFileAreShownEscapedAndNothingIsCutAtANul
 }
 
 } // namespace
+
+TEST(BatchHost, AFileWaitingOnALockLongerThanTheTimeoutIsEndedByTheWatchdogAndTheNextFileStillRuns) {
+    DemoDatabase d;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(d.db.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The lock outlasts the one-second timeout but not the connection's busy timeout: only the watchdog
+    // ends the wait before the engine gives up.
+    const HostRun run = runHost({QStringLiteral("import"), d.sample, d.sample, QStringLiteral("--db"), d.db,
+                                 QStringLiteral("--timeout"), QStringLiteral("1")});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    const QString out = text(run);
+    EXPECT_EQ(out.count(QStringLiteral("Tempo esgotado: nenhum progresso em 1 s")), 2) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("== abast_demo.txt")), 2) << out.toStdString();
+}
