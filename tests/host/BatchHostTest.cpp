@@ -277,6 +277,9 @@ long peakMemoryKb(const QStringList& arguments) {
 }
 
 TEST(BatchHost, PeakMemoryOfALoadDoesNotGrowWithTheFilesLength) {
+    // Two loads of 20,000 and 200,000 lines take longer than the whole suite may: run on demand.
+    if (qEnvironmentVariableIsEmpty("EPTA_LONG_TESTS"))
+        GTEST_SKIP() << "a 200,000-line load takes many minutes; set EPTA_LONG_TESTS=1 to run it";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
                     "which grow with every allocation made, not what the load keeps";
