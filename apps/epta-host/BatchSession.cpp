@@ -2,6 +2,9 @@
 
 #include "LineEcho.h"
 #include "TerminalText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqliteConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,22 +39,23 @@ QAbstractButton* button(QWidget* window, const char* name) {
     return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
-QString query(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    QString value;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+// The first row of a statement in the ERP's dialect, its columns as text joined by '|'; empty when there is
+// none or the statement fails (the failure is printed: the import then counts as not done).
+QString query(platform::db::Connection& db, const QString& sql, qlonglong id) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ID"), id, platform::db::ParamKind::Number);
+    try {
+        const platform::db::ResultSet result = db.select(sql, params);
+        if (result.rows.empty())
+            return {};
         QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = sqlite3_column_text(stmt, i);
-            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text),
-                                                 sqlite3_column_bytes(stmt, i))
-                             : QString());
-        }
-        value = columns.join(QLatin1Char('|'));
+        for (const QVariant& value : result.rows.front())
+            columns << value.toString();
+        return columns.join(QLatin1Char('|'));
+    } catch (const platform::db::DatabaseError& e) {
+        TerminalText::printLine(stderr, e.message());
+        return {};
     }
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 // Why a path cannot be loaded, before the file dialog is asked to take it; empty when it can be tried.
@@ -72,7 +76,7 @@ QString pathProblem(const QFileInfo& info) {
 
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds)
+BatchSession::BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds)
     : m_db(db), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
 
 void BatchSession::print(const QString& text) {
@@ -106,6 +110,25 @@ bool BatchSession::importFile(const QString& path) {
         print(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
         return false;
     }
+    watched([add] { add->click(); }); // the detail screen runs modally; the responder works inside its loop
+    if (!m_detailHandled)
+        fail(QStringLiteral("A tela de detalhes não abriu."));
+    return m_ok && !m_failed;
+}
+
+bool BatchSession::openScreen(const std::function<void()>& open) {
+    m_failed = false;
+    m_timedOut = false;
+    m_answering = nullptr;
+    // Opening the screen reads the server's clock: a database that cannot answer shows its error in a
+    // message box, which is answered like any other instead of waiting for a click that never comes.
+    watched(open);
+    if (m_failed)
+        print(QStringLiteral("A tela \"Integração EPTA-VDA\" não pôde ser aberta."));
+    return !m_failed;
+}
+
+void BatchSession::watched(const std::function<void()>& work) {
     QTimer responder;
     responder.setInterval(kResponderMs);
     QObject::connect(&responder, &QTimer::timeout, [this] { respond(); });
@@ -116,14 +139,16 @@ bool BatchSession::importFile(const QString& path) {
     progressed();
     m_lastTick.start();
     watchdog.start();
-    sqlite3_busy_handler(m_db, &BatchSession::waitForLock, this);
-    add->click(); // the detail screen runs modally; the responder works inside its loop
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // On the embedded engine a wait for another connection's lock counts against the watchdog; the ODBC
+    // driver keeps its own timeout, set in the connection string.
+    auto* native = dynamic_cast<platform::db::SqliteConnection*>(&m_db);
+    if (native)
+        sqlite3_busy_handler(native->handle(), &BatchSession::waitForLock, this);
+    work();
+    if (native)
+        sqlite3_busy_timeout(native->handle(), kBusyTimeoutMs);
     watchdog.stop();
     responder.stop();
-    if (!m_detailHandled)
-        fail(QStringLiteral("A tela de detalhes não abriu."));
-    return m_ok && !m_failed;
 }
 
 void BatchSession::respond() {
@@ -295,10 +320,11 @@ void BatchSession::runDetail(QWidget* detail) {
     if (!guard)
         return;
     const QString id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text();
-    const QString state =
-        query(m_db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                   "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
-                        .arg(id.toLongLong()));
+    const QString state = query(
+        m_db,
+        QStringLiteral(
+            "SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"),
+        id.toLongLong());
     if (m_process && state == QLatin1String("I") && !m_failed && !m_timedOut)
         button(detail, "B_Processar")->click();
     if (!guard)
@@ -311,15 +337,15 @@ void BatchSession::runDetail(QWidget* detail) {
 void BatchSession::report(QWidget* detail) {
     const qlonglong id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text().toLongLong();
     const QStringList row =
-        query(m_db, QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
-                                   " SUM(CASE WHEN T.MENSAGEM_ERRO IS NOT NULL AND length(T.MENSAGEM_ERRO) > "
-                                   "0 THEN 1 ELSE 0 END),"
-                                   " SUM(CASE WHEN IFNULL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
-                                   " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
-                                   " LEFT JOIN \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-                                   "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
-                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = %1 GROUP BY I.SITUACAO")
-                        .arg(id))
+        query(m_db,
+              QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
+                             " SUM(CASE WHEN LENGTH(T.MENSAGEM_ERRO) > 0 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN NVL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
+                             " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
+                             " LEFT JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
+                             "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
+                             " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID GROUP BY I.SITUACAO"),
+              id)
             .split(QLatin1Char('|'));
     const QString state = row.value(0);
     const QString withErrors = row.value(2, QStringLiteral("0"));

@@ -124,6 +124,16 @@ TEST(BatchHost, EveryErrorEndsTheFileWithItsMessageAndAStatusNotZero) {
                                 QStringLiteral("--company"), QStringLiteral("99")};
          },
          "[Erro técnico] FOREIGN KEY constraint failed"},
+        {"clock that cannot be read",
+         [](DemoDatabase& d) {
+             // The main screen reads the server's clock as it opens; its error must not wait for a click.
+             sqlite3* raw = nullptr;
+             sqlite3_open(d.db.toUtf8().constData(), &raw);
+             sqlite3_exec(raw, "DROP TABLE DUAL", nullptr, nullptr, nullptr);
+             sqlite3_close(raw);
+             return QStringList{QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db};
+         },
+         "A tela \"Integração EPTA-VDA\" não pôde ser aberta."},
         {"database without registers",
          [](DemoDatabase& d) {
              const QString empty = d.dir.path(QStringLiteral("vazio.db"));
