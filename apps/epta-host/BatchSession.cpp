@@ -2,6 +2,9 @@
 
 #include "LineEcho.h"
 #include "TerminalText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqliteConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +24,9 @@ constexpr int kResponderMs = 10;
 constexpr int kWatchMs = 250;
 // A watchdog tick later than this means the program was busy working (a long statement), not stuck.
 constexpr int kBusyGapMs = 1000;
+// The busy timeout the database is opened with, and the step of the wait that replaces it during a file.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kLockPollMs = 20;
 
 QWidget* topLevel(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -33,22 +39,23 @@ QAbstractButton* button(QWidget* window, const char* name) {
     return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
-QString query(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    QString value;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+// The first row of a statement in the ERP's dialect, its columns as text joined by '|'; empty when there is
+// none or the statement fails (the failure is printed: the import then counts as not done).
+QString query(platform::db::Connection& db, const QString& sql, qlonglong id) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ID"), id, platform::db::ParamKind::Number);
+    try {
+        const platform::db::ResultSet result = db.select(sql, params);
+        if (result.rows.empty())
+            return {};
         QStringList columns;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const auto* text = sqlite3_column_text(stmt, i);
-            columns << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text),
-                                                 sqlite3_column_bytes(stmt, i))
-                             : QString());
-        }
-        value = columns.join(QLatin1Char('|'));
+        for (const QVariant& value : result.rows.front())
+            columns << value.toString();
+        return columns.join(QLatin1Char('|'));
+    } catch (const platform::db::DatabaseError& e) {
+        TerminalText::printLine(stderr, e.message());
+        return {};
     }
-    sqlite3_finalize(stmt);
-    return value;
 }
 
 // Why a path cannot be loaded, before the file dialog is asked to take it; empty when it can be tried.
@@ -69,7 +76,7 @@ QString pathProblem(const QFileInfo& info) {
 
 } // namespace
 
-BatchSession::BatchSession(sqlite3* db, bool process, int timeoutSeconds)
+BatchSession::BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds)
     : m_db(db), m_process(process), m_timeoutMs(timeoutSeconds * 1000) {}
 
 void BatchSession::print(const QString& text) {
@@ -103,6 +110,25 @@ bool BatchSession::importFile(const QString& path) {
         print(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
         return false;
     }
+    watched([add] { add->click(); }); // the detail screen runs modally; the responder works inside its loop
+    if (!m_detailHandled)
+        fail(QStringLiteral("A tela de detalhes não abriu."));
+    return m_ok && !m_failed;
+}
+
+bool BatchSession::openScreen(const std::function<void()>& open) {
+    m_failed = false;
+    m_timedOut = false;
+    m_answering = nullptr;
+    // Opening the screen reads the server's clock: a database that cannot answer shows its error in a
+    // message box, which is answered like any other instead of waiting for a click that never comes.
+    watched(open);
+    if (m_failed)
+        print(QStringLiteral("A tela \"Integração EPTA-VDA\" não pôde ser aberta."));
+    return !m_failed;
+}
+
+void BatchSession::watched(const std::function<void()>& work) {
     QTimer responder;
     responder.setInterval(kResponderMs);
     QObject::connect(&responder, &QTimer::timeout, [this] { respond(); });
@@ -113,12 +139,16 @@ bool BatchSession::importFile(const QString& path) {
     progressed();
     m_lastTick.start();
     watchdog.start();
-    add->click(); // the detail screen runs modally; the responder works inside its loop
+    // On the embedded engine a wait for another connection's lock counts against the watchdog; the ODBC
+    // driver keeps its own timeout, set in the connection string.
+    auto* native = dynamic_cast<platform::db::SqliteConnection*>(&m_db);
+    if (native)
+        sqlite3_busy_handler(native->handle(), &BatchSession::waitForLock, this);
+    work();
+    if (native)
+        sqlite3_busy_timeout(native->handle(), kBusyTimeoutMs);
     watchdog.stop();
     responder.stop();
-    if (!m_detailHandled)
-        fail(QStringLiteral("A tela de detalhes não abriu."));
-    return m_ok && !m_failed;
 }
 
 void BatchSession::respond() {
@@ -219,11 +249,7 @@ void BatchSession::watch() {
     }
     if (m_lastProgress.elapsed() < m_timeoutMs)
         return;
-    if (!m_timedOut) {
-        m_timedOut = true;
-        fail(QStringLiteral("Tempo esgotado: nenhum progresso em %1 s; o arquivo é dado como falho.")
-                 .arg(m_timeoutMs / 1000));
-    }
+    timeOut();
     // Closes the windows from the top down until the detail screen is left.
     m_lastProgress.restart();
     QWidget* modal = QApplication::activeModalWidget();
@@ -237,6 +263,28 @@ void BatchSession::watch() {
     } else {
         modal->close();
     }
+}
+
+void BatchSession::timeOut() {
+    if (m_timedOut)
+        return;
+    m_timedOut = true;
+    fail(QStringLiteral("Tempo esgotado: nenhum progresso em %1 s; o arquivo é dado como falho.")
+             .arg(m_timeoutMs / 1000));
+}
+
+int BatchSession::waitForLock(void* session, int attempt) {
+    auto* self = static_cast<BatchSession*>(session);
+    if (attempt == 0)
+        self->m_lockWait.start();
+    if (self->m_lockWait.elapsed() >= kBusyTimeoutMs)
+        return 0; // the statement fails with the engine's "database is locked", as without a watchdog
+    if (self->m_lastProgress.elapsed() >= self->m_timeoutMs) {
+        self->timeOut();
+        return 0;
+    }
+    sqlite3_sleep(kLockPollMs);
+    return 1;
 }
 
 void BatchSession::answerDetail(QWidget* detail) {
@@ -272,10 +320,11 @@ void BatchSession::runDetail(QWidget* detail) {
     if (!guard)
         return;
     const QString id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text();
-    const QString state =
-        query(m_db, QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                   "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
-                        .arg(id.toLongLong()));
+    const QString state = query(
+        m_db,
+        QStringLiteral(
+            "SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"),
+        id.toLongLong());
     if (m_process && state == QLatin1String("I") && !m_failed && !m_timedOut)
         button(detail, "B_Processar")->click();
     if (!guard)
@@ -288,15 +337,15 @@ void BatchSession::runDetail(QWidget* detail) {
 void BatchSession::report(QWidget* detail) {
     const qlonglong id = detail->findChild<QLabel*>(QStringLiteral("txtID"))->text().toLongLong();
     const QStringList row =
-        query(m_db, QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
-                                   " SUM(CASE WHEN T.MENSAGEM_ERRO IS NOT NULL AND length(T.MENSAGEM_ERRO) > "
-                                   "0 THEN 1 ELSE 0 END),"
-                                   " SUM(CASE WHEN IFNULL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
-                                   " FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I"
-                                   " LEFT JOIN \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T"
-                                   "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
-                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = %1 GROUP BY I.SITUACAO")
-                        .arg(id))
+        query(m_db,
+              QStringLiteral("SELECT I.SITUACAO, COUNT(T.ID_IMPORTACAO_DADOS_EPTA_ITEM),"
+                             " SUM(CASE WHEN LENGTH(T.MENSAGEM_ERRO) > 0 THEN 1 ELSE 0 END),"
+                             " SUM(CASE WHEN NVL(T.NUMERO_REQUISICAO, 0) <> 0 THEN 1 ELSE 0 END)"
+                             " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
+                             " LEFT JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
+                             "   ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
+                             " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID GROUP BY I.SITUACAO"),
+              id)
             .split(QLatin1Char('|'));
     const QString state = row.value(0);
     const QString withErrors = row.value(2, QStringLiteral("0"));

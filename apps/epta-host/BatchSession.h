@@ -4,11 +4,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-struct sqlite3;
 class QWidget;
 class QFileDialog;
 class QMessageBox;
+namespace platform::db {
+class Connection;
+}
 
 // Drives the integration's screens without a display, as a clerk would: for each supply file it adds an
 // import on the main screen, loads the file in the detail screen (answering its file dialog), processes the
@@ -18,13 +21,19 @@ class QMessageBox;
 // that makes no progress for `timeoutSeconds` is ended as failed and the run goes on with the next one.
 class BatchSession {
 public:
-    BatchSession(sqlite3* db, bool process, int timeoutSeconds);
+    // `db` is the host's connection as the database layer reaches it (the embedded engine or ODBC).
+    BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds);
 
     // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
     // was asked) and no error was shown on the way.
     bool importFile(const QString& path);
+    // Runs `open` (the export that opens the main screen) answering whatever it shows; answers whether the
+    // screen opened without an error.
+    bool openScreen(const std::function<void()>& open);
 
 private:
+    // Runs `work` with the responder and the watchdog on.
+    void watched(const std::function<void()>& work);
     void respond();
     void answerFileDialog(QFileDialog* files);
     void answerMessageBox(QMessageBox* box);
@@ -34,12 +43,18 @@ private:
     void runDetail(QWidget* detail);
     void report(QWidget* detail);
     void watch();
+    // Ends the file as timed out, once, with the watchdog's message.
+    void timeOut();
+    // The connection's busy handler while a file runs: waits for another connection's lock as the busy
+    // timeout would, but no longer than the watchdog allows without progress (a statement waiting for a lock
+    // keeps the screens from taking events, so the watchdog's timer cannot end it).
+    static int waitForLock(void* session, int attempt);
     void fail(const QString& message);
     // The host printed or answered something: the file is moving.
     void progressed() { m_lastProgress.restart(); }
     void print(const QString& text);
 
-    sqlite3* m_db;
+    platform::db::Connection& m_db;
     bool m_process;
     int m_timeoutMs;
     QString m_path;
@@ -54,4 +69,5 @@ private:
     QPointer<QFileDialog> m_answeredFileDialog;
     QElapsedTimer m_lastProgress;
     QElapsedTimer m_lastTick;
+    QElapsedTimer m_lockWait;
 };

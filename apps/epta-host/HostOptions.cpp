@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "OdbcPassword.h"
+
 std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
     HostOptions options;
     int first = 0;
@@ -37,6 +39,9 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         } else if (a == QLatin1String("--language")) {
             if (!value(&options.language))
                 return std::nullopt;
+        } else if (a == QLatin1String("--odbc")) {
+            if (!value(&options.odbc))
+                return std::nullopt;
         } else if (a == QLatin1String("--plugin")) {
             if (!value(&options.plugin))
                 return std::nullopt;
@@ -62,6 +67,14 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
             return std::nullopt;
         }
     }
+    if (OdbcPassword::carriedBy(options.odbc)) {
+        // Every user of the machine can read a process's arguments.
+        *error =
+            QStringLiteral("A senha não pode ir na linha de comando: defina %1 ou %2 (arquivo que somente o "
+                           "seu dono pode ler), ou guarde-a no odbc.ini do DSN.")
+                .arg(QLatin1String(OdbcPassword::kVariable), QLatin1String(OdbcPassword::kFileVariable));
+        return std::nullopt;
+    }
     if (options.batch && options.importFiles.isEmpty()) {
         *error = QStringLiteral("Informe ao menos um arquivo de abastecimento para importar.");
         return std::nullopt;
@@ -72,8 +85,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
 QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
-        "               [--plugin libepta.so]\n"
-        "       epta-host import ARQUIVO... [--db ARQUIVO] [--company N] [--process] [--timeout S]\n"
+        "               [--plugin libepta.so] [--odbc \"CONEXÃO\"]\n"
+        "       epta-host import ARQUIVO... [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--process] "
+        "[--timeout S]\n"
+        "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA\") em vez do arquivo de --db; a "
+        "senha\n"
+        "              vem de EPTA_ODBC_PASSWORD ou EPTA_ODBC_PASSWORD_FILE, nunca da linha de comando\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
         "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"

@@ -13,6 +13,9 @@ struct HostOptions {
     bool modeless = false;
     bool headless = false;
     QString plugin; // empty: libepta.so beside the program
+    // ODBC connection string: the database is reached through unixODBC instead of the file of --db. It never
+    // holds the password (see OdbcPassword).
+    QString odbc;
     // Batch mode: `epta-host import FILE... [--process]` loads each file without a display.
     QStringList importFiles;
     bool batch = false;

@@ -1,19 +1,24 @@
-// epta-host: the ERP's host program for the EPTA integration. It opens the ERP database, sets the
-// connection's company and user, writes the connection parameters, loads the plug-in and calls its three
-// routines in their documented order.
+// epta-host: the ERP's host program for the EPTA integration. It opens the ERP database (its file, or a data
+// source through unixODBC), sets the connection's company and user, writes the connection parameters, loads
+// the plug-in and calls its three routines in their documented order.
 
 #include "BatchSession.h"
 #include "HostOptions.h"
+#include "OdbcPassword.h"
 #include "PluginLibrary.h"
 #include "TerminalText.h"
 #include "erpdb/ErpDb.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OdbcDriver.h"
+#include "platform/db/SqliteDriver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
-#include <sqlite3.h>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -31,28 +36,41 @@ bool displayAvailable() {
 }
 
 // One row per parameter, as the host's database layer hands them to the plug-in.
-void writeParameters(sqlite3* db, const QList<QPair<QString, QString>>& parameters) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) VALUES (?1, ?2, ?3)",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+void writeParameters(platform::db::Connection& db, const QList<QPair<QString, QString>>& parameters) {
     int position = 0;
     for (const auto& [name, value] : parameters) {
-        const QByteArray n = ("*BDE*" + name).toUtf8();
-        const QByteArray v = value.toUtf8();
-        sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 3, ++position);
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
-            const std::string why = sqlite3_errmsg(db);
-            sqlite3_finalize(stmt);
-            throw std::runtime_error(why);
-        }
-        sqlite3_reset(stmt);
+        platform::db::ParamList params;
+        params.add(QStringLiteral("NOME"), QStringLiteral("*BDE*") + name, platform::db::ParamKind::Text);
+        params.add(QStringLiteral("VALOR"), value, platform::db::ParamKind::Text);
+        params.add(QStringLiteral("POSICAO"), ++position, platform::db::ParamKind::Number);
+        db.execute(QStringLiteral("INSERT INTO VELDA.VELDA_SESSION (NAME, C_VALUE, N_VALUE) "
+                                  "VALUES (:NOME, :VALOR, :POSICAO)"),
+                   params);
     }
-    sqlite3_finalize(stmt);
 }
+
+// The host's ODBC connection: connected through the driver manager here, disconnected when the host ends
+// (after LibExit, which leaves it connected).
+class OdbcSession {
+public:
+    explicit OdbcSession(const QString& connectionString) {
+        try {
+            m_handles = platform::db::OdbcDriver::connect(connectionString);
+        } catch (const platform::db::DatabaseError& e) {
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível conectar ao banco de dados pela conexão ODBC: %1")
+                    .arg(e.message())
+                    .toStdString());
+        }
+    }
+    ~OdbcSession() { platform::db::OdbcDriver::disconnect(m_handles); }
+    OdbcSession(const OdbcSession&) = delete;
+    OdbcSession& operator=(const OdbcSession&) = delete;
+    void* handle() const { return m_handles.dbc; }
+
+private:
+    platform::db::OdbcDriver::Handles m_handles;
+};
 
 void describeWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -91,21 +109,44 @@ int main(int argc, char** argv) {
             ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libepta.so"))
             : options.plugin;
     try {
-        erpdb::Connection connection = erpdb::openDatabase(QFileInfo(options.database).absoluteFilePath());
-        connection.setCompany(options.company);
-        connection.setUser(options.user);
-        writeParameters(connection.handle(),
-                        {{QStringLiteral("LANGUAGE"), options.language},
-                         {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
-                         {QStringLiteral("SERVER NAME"), QFileInfo(options.database).absoluteFilePath()},
-                         {QStringLiteral("USER NAME"), options.user}});
+        std::optional<erpdb::Connection> fileDb;
+        std::unique_ptr<OdbcSession> odbc;
+        std::unique_ptr<platform::db::Connection> connection;
+        EptaDbHandle handle{};
+        QString serverName;
+        if (options.odbc.isEmpty()) {
+            fileDb.emplace(erpdb::openDatabase(QFileInfo(options.database).absoluteFilePath()));
+            fileDb->setCompany(options.company);
+            fileDb->setUser(options.user);
+            connection = platform::db::SqliteDriver::instance().attach(fileDb->handle());
+            handle = {"sqlite3", fileDb->handle()};
+            serverName = QFileInfo(options.database).absoluteFilePath();
+        } else {
+            // The session's user is the data source's login; the company is set through the ERP's package.
+            odbc = std::make_unique<OdbcSession>(OdbcPassword::addTo(
+                options.odbc, OdbcPassword::fromEnvironment(QProcessEnvironment::systemEnvironment())));
+            connection = platform::db::OdbcDriver::instance().attach(odbc->handle());
+            platform::db::ParamList company;
+            company.add(QStringLiteral("EMPRESA"), options.company, platform::db::ParamKind::Number);
+            connection->execute(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:EMPRESA); END;"), company);
+            handle = {"odbc", odbc->handle()};
+            serverName = options.odbc;
+        }
+        writeParameters(*connection, {{QStringLiteral("LANGUAGE"), options.language},
+                                      {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
+                                      {QStringLiteral("SERVER NAME"), serverName},
+                                      {QStringLiteral("USER NAME"), options.user}});
         PluginLibrary library(plugin);
-        const EptaDbHandle handle{"sqlite3", connection.handle()};
         library.DBSync(nullptr, &handle, nullptr);
         if (options.batch) {
-            library.Ex_F_IntegracaoEPTA(nullptr, 0);
-            QCoreApplication::processEvents();
-            BatchSession session(connection.handle(), options.process, options.timeoutSeconds);
+            BatchSession session(*connection, options.process, options.timeoutSeconds);
+            if (!session.openScreen([&library] {
+                    library.Ex_F_IntegracaoEPTA(nullptr, 0);
+                    QCoreApplication::processEvents();
+                })) {
+                library.LibExit();
+                return 4;
+            }
             bool allOk = true;
             for (const QString& file : options.importFiles)
                 allOk = session.importFile(file) && allOk;
@@ -123,6 +164,9 @@ int main(int argc, char** argv) {
         }
         library.LibExit();
     } catch (const erpdb::Error& e) {
+        printError(e.message());
+        return 1;
+    } catch (const platform::db::DatabaseError& e) {
         printError(e.message());
         return 1;
     } catch (const std::exception& e) {

@@ -44,6 +44,16 @@ bool SupplyImporter::validateCurrent() {
 }
 
 bool SupplyImporter::load(const QStringList& lines) {
+    qsizetype next = 0;
+    return load([&](QString& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+}
+
+bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     bool passed = true;
     m_items.disableControls();
     struct Enable {
@@ -51,7 +61,8 @@ bool SupplyImporter::load(const QStringList& lines) {
         ~Enable() { q.enableControls(); }
     } enable{m_items};
     int number = 0;
-    for (const QString& line : lines) {
+    QString line;
+    while (nextLine(line)) {
         ++number;
         emit lineStarted(number, SupplyFileReader::customIdentifier(line));
         m_items.append();
@@ -65,6 +76,8 @@ bool SupplyImporter::load(const QStringList& lines) {
         if (!m_items.isEditing())
             m_items.edit();
         m_items.post();
+        // The line is stored and committed: the dataset need not hold it (it is reopened after the load).
+        m_items.releaseWrittenRecords();
     }
     emit finished(passed);
     return passed;

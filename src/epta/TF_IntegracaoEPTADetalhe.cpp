@@ -6,6 +6,7 @@
 #include "ImportOperations.h"
 #include "ProgressLog.h"
 #include "SupplyFileReader.h"
+#include "SupplyFileStream.h"
 #include "SupplyImporter.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
@@ -20,12 +21,14 @@
 #include "platform/widgets/SpeedButton.h"
 #include "shared/GeneralError.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace epta {
 
@@ -316,17 +319,27 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     bool readingBegan = false;
     QString errorMessage;
     std::exception_ptr readError;
-    SupplyFileReader::Content content;
     const QString name = SupplyFileReader::fileName(path);
     const QString extension = SupplyFileReader::fileExtension(path);
+    const QString shownName = QFileInfo(path).fileName();
+    const QByteArray codePage = platform::db::RegionalSettings::current().codePage;
+    // The file is read twice, line by line, never held whole: once to count its lines, once to load them.
+    QFile file;
+    std::optional<SupplyFileStream> lines;
+    int lineCount = 0;
     try {
-        content = SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage);
+        SupplyFileReader::open(file, path);
+        lineCount = SupplyFileReader::countLines(file, codePage, shownName);
+        if (!file.seek(0))
+            throw shared::GeneralError(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(shownName), file.errorString());
+        lines.emplace(file, codePage);
     } catch (...) {
         failed = true;
         readError = std::current_exception();
     }
     barraProgresso->setValue(0);
-    barraProgresso->setMaximum(int(content.lines.size()));
+    barraProgresso->setMaximum(lineCount);
 
     bool declined = false;
     if (!readError && name == list->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString()) {
@@ -340,14 +353,32 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         }
     }
 
+    // The stored copy: the trimmed text, each line ended by CR LF, also the lines after one that stopped the
+    // load.
+    QString storedText;
     if (!readError && !declined) {
         readingBegan = true;
+        const auto nextLine = [&](QString& line) {
+            if (!lines->next(line, shownName))
+                return false;
+            storedText += line + QStringLiteral("\r\n");
+            return true;
+        };
         try {
-            if (!importer(true)->load(content.lines))
+            if (!importer(true)->load(nextLine))
                 failed = true;
         } catch (const std::exception& e) {
             failed = true;
             errorMessage = errorText(e);
+        }
+        try {
+            QString rest;
+            while (nextLine(rest)) {
+            }
+        } catch (const std::exception& e) {
+            failed = true;
+            if (errorMessage.isEmpty())
+                errorMessage = errorText(e);
         }
     }
 
@@ -369,7 +400,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     }
     saveHeader();
     if (readingBegan)
-        ImportOperations::storeCopy(importId(), content.storedText);
+        ImportOperations::storeCopy(importId(), storedText);
     reopenItems();
     if (readError)
         std::rethrow_exception(readError);

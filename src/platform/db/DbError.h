@@ -9,9 +9,10 @@ namespace platform::db {
 // dialog can hand it to the server for wording; the statement is kept for the technical details.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(const QString& engineMessage, int engineCode = 0, const QString& statement = {})
+    DatabaseError(const QString& engineMessage, int engineCode = 0, const QString& statement = {},
+                  const QString& sqlState = {})
         : std::runtime_error(engineMessage.toStdString()), m_message(engineMessage), m_code(engineCode),
-          m_statement(statement) {}
+          m_statement(statement), m_sqlState(sqlState) {}
 
     const QString& message() const { return m_message; }
     int engineCode() const { return m_code; }
@@ -31,11 +32,14 @@ public:
             return false;
         }
     }
+    // The five-character SQLSTATE of a driver that reports one (ODBC); empty otherwise.
+    const QString& sqlState() const { return m_sqlState; }
 
 private:
     QString m_message;
     int m_code;
     QString m_statement;
+    QString m_sqlState;
 };
 
 // Misuse of a dataset or a value that does not convert (wrong state, unknown field, bad number).

@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include "OdbcDriver.h"
 #include "SqliteDriver.h"
 
 #include <array>
@@ -9,8 +10,8 @@ namespace platform::db {
 namespace {
 
 // Every driver of the layer. A new one goes here.
-std::array<Driver*, 1> drivers() {
-    return {&SqliteDriver::instance()};
+std::array<Driver*, 2> drivers() {
+    return {&SqliteDriver::instance(), &OdbcDriver::instance()};
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(DatabaseTest, DetachingLeavesTheHostsConnectionOpen) {
 
 TEST_F(DatabaseTest, AttachRefusesOtherApisAndNullHandles) {
     db->detach();
-    EXPECT_THROW(db->attach({QStringLiteral("odbc"), host}), DataSetError);
+    EXPECT_THROW(db->attach({QStringLiteral("oci"), host}), DataSetError);
     EXPECT_THROW(db->attach({QStringLiteral("sqlite3"), nullptr}), DataSetError);
     db->attach({QStringLiteral("sqlite3"), host});
     EXPECT_THROW(db->attach({QStringLiteral("sqlite3"), host}), DataSetError);

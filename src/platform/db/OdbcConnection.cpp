@@ -1,0 +1,597 @@
+#include "OdbcConnection.h"
+
+#include "DbError.h"
+#include "JulianDay.h"
+#include "OdbcDiagnostics.h"
+#include "PositionalMarkers.h"
+#include "RegionalSettings.h"
+#include "TranslatedStatement.h"
+
+#include <cmath>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
+
+namespace platform::db {
+
+namespace {
+
+constexpr int kMaxCachedStatements = 256;
+// Large values are read in pieces of this size.
+constexpr SQLLEN kPieceSize = 64 * 1024;
+
+FieldKind kindFromSqlType(SQLSMALLINT type) {
+    switch (type) {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+    case SQL_BIGINT:
+    case SQL_TINYINT:
+    case SQL_BIT:
+        return FieldKind::Number;
+    case SQL_DATE:
+    case SQL_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+        return FieldKind::DateTime;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return FieldKind::LargeText;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return FieldKind::Bytes;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+bool isWholeNumber(double d) {
+    return std::fabs(d) < 9007199254740992.0 && d == std::trunc(d);
+}
+
+// An SQLite value read as text, brought into the column's kind the way the embedded driver does it.
+QVariant fromSqliteText(const QByteArray& raw, FieldKind kind) {
+    const QString text = QString::fromUtf8(raw);
+    switch (kind) {
+    case FieldKind::Number: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(text);
+    }
+    case FieldKind::DateTime: {
+        bool ok = false;
+        const double jd = text.toDouble(&ok);
+        if (ok)
+            return fromJulianDay(jd);
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+        if (!dt.isValid()) {
+            if (const auto parsed = RegionalSettings::current().parseDateTime(text))
+                dt = *parsed;
+        }
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    case FieldKind::Bytes:
+        return raw;
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+struct OdbcConnection::Prepared {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    QStringList names;
+    bool busy = false;
+};
+
+// Everything a statement's markers point to while it runs.
+struct OdbcConnection::Bindings {
+    struct Slot {
+        QByteArray data;
+        double number = 0;
+        SQLBIGINT integer = 0;
+        SQL_TIMESTAMP_STRUCT timestamp{};
+        SQLLEN indicator = 0;
+    };
+    std::vector<Slot> values;
+};
+
+class OdbcConnection::Lease {
+public:
+    Lease(Prepared* p, bool owned) : m_p(p), m_owned(owned) {}
+    Lease(Lease&& other) noexcept : m_p(other.m_p), m_owned(other.m_owned) { other.m_p = nullptr; }
+    Lease(const Lease&) = delete;
+    ~Lease() {
+        if (!m_p)
+            return;
+        SQLFreeStmt(m_p->stmt, SQL_CLOSE);
+        SQLFreeStmt(m_p->stmt, SQL_RESET_PARAMS);
+        if (m_owned) {
+            SQLFreeHandle(SQL_HANDLE_STMT, m_p->stmt);
+            delete m_p;
+        } else {
+            m_p->busy = false;
+        }
+    }
+    Prepared& operator*() { return *m_p; }
+    Prepared* operator->() { return m_p; }
+
+private:
+    Prepared* m_p;
+    bool m_owned;
+};
+
+OdbcConnection::OdbcConnection(void* dbc, void* env) : m_dbc(dbc), m_env(env) {
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+        m_dbmsName = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    // Anything but an Oracle server is taken for the embedded engine reached through its ODBC driver.
+    m_translates = m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    if (m_translates)
+        loadDialectSchemas();
+}
+
+OdbcConnection::~OdbcConnection() {
+    for (Prepared* p : std::as_const(m_cache)) {
+        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
+        delete p;
+    }
+    m_cache.clear();
+    if (m_inTransaction) {
+        // Work left open is not ours to keep: a host's connection goes back as it was handed over.
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    if (m_env) {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+}
+
+void OdbcConnection::loadDialectSchemas() {
+    QStringList schemas;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
+        // A database without the table simply has no schema names to translate.
+        if (SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"SELECT NAME FROM SQL_DIALECT_SCHEMA", SQL_NTS))) {
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                char name[256] = {};
+                SQLLEN ind = 0;
+                if (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, name, sizeof name, &ind)) && ind > 0)
+                    schemas << QString::fromUtf8(name);
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    m_translator.setSchemas(schemas);
+}
+
+OdbcConnection::Lease OdbcConnection::acquire(const QString& engineSql, const QString& original) {
+    Prepared* cached = m_cache.value(engineSql, nullptr);
+    if (cached && !cached->busy) {
+        cached->busy = true;
+        return Lease(cached, false);
+    }
+    auto* p = new Prepared;
+    const PositionalMarkers markers = PositionalMarkers::from(engineSql);
+    p->names = markers.names;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &p->stmt))) {
+        delete p;
+        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, original);
+    }
+    const QByteArray utf8 = markers.sql.toUtf8();
+    if (!SQL_SUCCEEDED(SQLPrepare(p->stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size())))) {
+        const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, p->stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
+        delete p;
+        throw DatabaseError(d.message, d.nativeCode, original, d.sqlState);
+    }
+    if (cached)
+        return Lease(p, true); // the cached one is in use by an outer statement
+    if (m_cache.size() >= kMaxCachedStatements) {
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if ((*it)->busy) {
+                ++it;
+                continue;
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, (*it)->stmt);
+            delete *it;
+            it = m_cache.erase(it);
+        }
+    }
+    p->busy = true;
+    m_cache.insert(engineSql, p);
+    return Lease(p, false);
+}
+
+void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamList& params,
+                          const QString& original) {
+    bindings.values.resize(size_t(prepared.names.size()));
+    for (int i = 0; i < prepared.names.size(); ++i) {
+        Bindings::Slot& slot = bindings.values[size_t(i)];
+        const Param* param = params.find(prepared.names[i]);
+        const auto index = SQLUSMALLINT(i + 1);
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLSMALLINT sqlType = SQL_VARCHAR;
+        SQLULEN columnSize = 1;
+        SQLSMALLINT digits = 0;
+        SQLPOINTER value = nullptr;
+        SQLLEN bufferLength = 0;
+        slot.indicator = SQL_NULL_DATA;
+        ParamKind kind = ParamKind::Unknown;
+        QVariant v;
+        if (param && !param->isNull()) {
+            v = param->value();
+            kind = param->kind() == ParamKind::Unknown ? paramKindOf(v) : param->kind();
+        }
+        switch (kind) {
+        case ParamKind::Unknown:
+            break; // null
+        case ParamKind::Number: {
+            const double d = v.toDouble();
+            // Whole numbers go in as integers, so a key stored in a text column reads "5", not "5.0".
+            if (isWholeNumber(d)) {
+                slot.integer = SQLBIGINT(d);
+                cType = SQL_C_SBIGINT;
+                sqlType = SQL_BIGINT;
+                columnSize = 19;
+                value = &slot.integer;
+            } else {
+                slot.number = d;
+                cType = SQL_C_DOUBLE;
+                sqlType = SQL_DOUBLE;
+                columnSize = 15;
+                value = &slot.number;
+            }
+            slot.indicator = 0;
+            break;
+        }
+        case ParamKind::DateTime: {
+            const QDateTime dt =
+                v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (!dt.isValid())
+                break;
+            slot.indicator = 0;
+            if (m_translates) {
+                // The embedded database keeps date-times as Julian day numbers.
+                slot.number = toJulianDay(dt);
+                cType = SQL_C_DOUBLE;
+                sqlType = SQL_DOUBLE;
+                columnSize = 15;
+                value = &slot.number;
+            } else {
+                const QDate d = dt.date();
+                const QTime t = dt.time();
+                slot.timestamp = {SQLSMALLINT(d.year()),           SQLUSMALLINT(d.month()),
+                                  SQLUSMALLINT(d.day()),           SQLUSMALLINT(t.hour()),
+                                  SQLUSMALLINT(t.minute()),        SQLUSMALLINT(t.second()),
+                                  SQLUINTEGER(t.msec()) * 1000000u};
+                cType = SQL_C_TYPE_TIMESTAMP;
+                sqlType = SQL_TYPE_TIMESTAMP;
+                columnSize = 23;
+                digits = 3;
+                value = &slot.timestamp;
+            }
+            break;
+        }
+        case ParamKind::Bytes:
+            slot.data = v.toByteArray();
+            cType = SQL_C_BINARY;
+            sqlType = SQL_LONGVARBINARY;
+            columnSize = SQLULEN(std::max<qsizetype>(slot.data.size(), 1));
+            value = slot.data.data();
+            bufferLength = SQLLEN(slot.data.size());
+            slot.indicator = bufferLength;
+            break;
+        case ParamKind::Text:
+        case ParamKind::LargeText: {
+            const QString text = v.toString();
+            if (text.isEmpty())
+                break; // an empty text is null
+            slot.data = text.toUtf8();
+            sqlType = kind == ParamKind::LargeText ? SQL_LONGVARCHAR : SQL_VARCHAR;
+            columnSize = SQLULEN(slot.data.size());
+            value = slot.data.data();
+            bufferLength = SQLLEN(slot.data.size());
+            slot.indicator = bufferLength;
+            break;
+        }
+        }
+        if (!SQL_SUCCEEDED(SQLBindParameter(prepared.stmt, index, SQL_PARAM_INPUT, cType, sqlType, columnSize,
+                                            digits, value, bufferLength, &slot.indicator)))
+            OdbcDiagnostics::raise(SQL_HANDLE_STMT, prepared.stmt, original);
+    }
+}
+
+int OdbcConnection::run(const QString& engineSql, const ParamList& params, const QString& original,
+                        ResultSet* result) {
+    // A COMMIT or ROLLBACK written by a caller ends the transaction as the layer's own calls do.
+    const QString word = firstWord(engineSql);
+    if (word == QLatin1String("COMMIT")) {
+        commit();
+        return 0;
+    }
+    if (word == QLatin1String("ROLLBACK") &&
+        !engineSql.contains(QLatin1String(" TO "), Qt::CaseInsensitive)) {
+        rollback();
+        return 0;
+    }
+    Lease lease = acquire(engineSql, original);
+    Bindings bindings;
+    bind(*lease, bindings, params, original);
+    const SQLRETURN rc = SQLExecute(lease->stmt);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        OdbcDiagnostics::raise(SQL_HANDLE_STMT, lease->stmt, original);
+    SQLLEN changed = 0;
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(lease->stmt, &changed)))
+        changed = 0;
+    if (result)
+        fetch(lease->stmt, *result, original);
+    return changed > 0 ? int(changed) : 0;
+}
+
+void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& original) {
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) || columns <= 0)
+        return;
+    QVector<bool> typed(columns, true);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(stmt, c, name, SQLSMALLINT(sizeof name), &nameLength, &type, &size,
+                                          &digits, &nullable)))
+            OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+        ResultColumn column;
+        column.name = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        column.kind = kindFromSqlType(type);
+        if (column.kind == FieldKind::Text && size > 0 && size < 1000000)
+            column.size = int(size);
+        if (m_translates) {
+            // The embedded engine's declared type says more than the driver's guess from it (NUMBER,
+            // VARCHAR2(n), CLOB); an expression has none, and its values tell, as in the embedded driver.
+            SQLCHAR declared[128] = {};
+            SQLSMALLINT declaredLength = 0;
+            SQLColAttribute(stmt, c, SQL_DESC_TYPE_NAME, declared, SQLSMALLINT(sizeof declared),
+                            &declaredLength, nullptr);
+            const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(declared));
+            if (decl.isEmpty()) {
+                typed[c - 1] = false;
+            } else {
+                column.size = 0;
+                column.kind = Field::kindFromDeclaredType(decl, &column.size);
+            }
+        }
+        result.columns.append(column);
+    }
+    QByteArray buffer(int(kPieceSize), Qt::Uninitialized);
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+        QVector<QVariant> row(columns);
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+            const FieldKind kind = result.columns[c - 1].kind;
+            SQLLEN ind = 0;
+            if (!m_translates && kind == FieldKind::Number) {
+                double d = 0;
+                if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_DOUBLE, &d, 0, &ind)))
+                    OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+                if (ind != SQL_NULL_DATA)
+                    row[c - 1] = d;
+                continue;
+            }
+            if (!m_translates && kind == FieldKind::DateTime) {
+                SQL_TIMESTAMP_STRUCT ts{};
+                if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)))
+                    OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+                if (ind != SQL_NULL_DATA)
+                    row[c - 1] = QDateTime(QDate(ts.year, ts.month, ts.day),
+                                           QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+                continue;
+            }
+            // Texts and bytes (and every value of the embedded engine, which reports them as text) are read
+            // in pieces until the driver has no more.
+            const bool binary = kind == FieldKind::Bytes;
+            const SQLSMALLINT cType = binary ? SQLSMALLINT(SQL_C_BINARY) : SQLSMALLINT(SQL_C_CHAR);
+            QByteArray value;
+            bool isNull = false;
+            for (;;) {
+                const SQLRETURN got = SQLGetData(stmt, c, cType, buffer.data(), kPieceSize, &ind);
+                if (got == SQL_NO_DATA)
+                    break;
+                if (!SQL_SUCCEEDED(got))
+                    OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const SQLLEN room = binary ? kPieceSize : kPieceSize - 1;
+                const SQLLEN piece = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
+                value.append(buffer.constData(), piece);
+                if (got == SQL_SUCCESS)
+                    break;
+            }
+            if (isNull)
+                continue;
+            if (!m_translates)
+                row[c - 1] = binary ? QVariant(value) : QVariant(QString::fromUtf8(value));
+            else if (typed[c - 1])
+                row[c - 1] = fromSqliteText(value, kind);
+            else
+                row[c - 1] = value;
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (m_translates) {
+        // An expression's column takes the kind of its first value that is not null: a number when its
+        // text reads as one, as the engine would have stored it.
+        for (int c = 0; c < columns; ++c) {
+            if (typed[c])
+                continue;
+            ResultColumn& column = result.columns[c];
+            column.kind = FieldKind::Text;
+            for (const auto& row : result.rows)
+                if (!row[c].isNull()) {
+                    bool ok = false;
+                    row[c].toByteArray().toDouble(&ok);
+                    column.kind = ok ? FieldKind::Number : FieldKind::Text;
+                    break;
+                }
+            for (auto& row : result.rows)
+                if (!row[c].isNull())
+                    row[c] = fromSqliteText(row[c].toByteArray(), column.kind);
+        }
+    }
+}
+
+void OdbcConnection::direct(const QString& sql) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, sql);
+    const QByteArray utf8 = sql.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        throw DatabaseError(d.message, d.nativeCode, sql, d.sqlState);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+int OdbcConnection::execute(const QString& sql, const ParamList& params) {
+    trace(sql, params);
+    if (!m_translates)
+        return run(sql, params, sql, nullptr);
+    const TranslatedStatement& t = m_translator.translate(sql);
+    switch (t.kind) {
+    case TranslatedStatement::Kind::NoOp:
+        return 0;
+    case TranslatedStatement::Kind::Block: {
+        const QList<BlockStep> steps = t.steps; // the cache may change while the block runs
+        return runBlock(steps, params, sql);
+    }
+    case TranslatedStatement::Kind::Plain:
+        break;
+    }
+    const QString engineSql = t.sql;
+    return run(engineSql, params, sql, nullptr);
+}
+
+ResultSet OdbcConnection::select(const QString& sql, const ParamList& params) {
+    trace(sql, params);
+    ResultSet result;
+    if (!m_translates) {
+        run(sql, params, sql, &result);
+        return result;
+    }
+    const TranslatedStatement& t = m_translator.translate(sql);
+    if (t.kind == TranslatedStatement::Kind::Block) {
+        const QList<BlockStep> steps = t.steps;
+        runBlock(steps, params, sql);
+    } else if (t.kind == TranslatedStatement::Kind::Plain) {
+        const QString engineSql = t.sql;
+        run(engineSql, params, sql, &result);
+    }
+    return result;
+}
+
+int OdbcConnection::runBlock(const QList<BlockStep>& steps, const ParamList& params,
+                             const QString& original) {
+    // The block's own work lives in a savepoint: an error undoes it and leaves the caller's transaction as
+    // it was, as an Oracle server does with an anonymous block.
+    const QString name = QStringLiteral("dialect_block_%1").arg(++m_blockDepth);
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_blockDepth};
+    const QString open = QStringLiteral("SAVEPOINT ") + name;
+    const QString release = QStringLiteral("RELEASE ") + name;
+    const QString undo = QStringLiteral("ROLLBACK TO ") + name;
+    direct(open);
+    int changes = 0;
+    try {
+        for (const BlockStep& step : steps) {
+            switch (step.kind) {
+            case BlockStep::Kind::Statement:
+                changes += run(step.sql, params, original, nullptr);
+                break;
+            case BlockStep::Kind::Commit:
+                direct(release);
+                if (m_inTransaction)
+                    endTransaction(true);
+                committed();
+                direct(open);
+                break;
+            case BlockStep::Kind::Rollback:
+                direct(undo);
+                direct(release);
+                if (m_inTransaction)
+                    endTransaction(false);
+                rolledBack();
+                direct(open);
+                break;
+            }
+        }
+        direct(release);
+    } catch (...) {
+        // Undo the block's work; the error that stopped it is the one the caller must see.
+        try {
+            direct(undo);
+            direct(release);
+        } catch (const DatabaseError&) {
+            // The connection itself failed; the first error says why.
+        }
+        throw;
+    }
+    return changes;
+}
+
+void OdbcConnection::endTransaction(bool commit) {
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(rc))
+        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc,
+                               commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    m_inTransaction = false;
+    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
+void OdbcConnection::begin() {
+    trace(QStringLiteral("BEGIN"), {});
+    if (m_inTransaction)
+        throw DatabaseError(QStringLiteral("cannot start a transaction within a transaction"), 0,
+                            QStringLiteral("BEGIN"));
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void OdbcConnection::commit() {
+    trace(QStringLiteral("COMMIT"), {});
+    if (m_inTransaction)
+        endTransaction(true);
+    committed();
+}
+
+void OdbcConnection::rollback() {
+    trace(QStringLiteral("ROLLBACK"), {});
+    if (m_inTransaction)
+        endTransaction(false);
+    rolledBack();
+}
+
+} // namespace platform::db

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Connection.h"
+#include "SqlTranslator.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+
+// A connection through an ODBC driver manager (unixODBC). Named parameters become positional markers;
+// values are bound with the SQL type of their kind and fields are typed from the result's column
+// descriptions. The dialect follows the database the data source reports (SQL_DBMS_NAME): an Oracle server
+// gets the statements as the screens write them; an SQLite database gets them through the embedded dialect's
+// translator, with date-times stored as Julian day numbers exactly as the embedded driver stores them, so
+// both drivers see the same data. Transactions switch the connection's commit mode off and end with
+// SQLEndTran. A host's handle is never disconnected or freed; a handle opened here is.
+class OdbcConnection : public Connection {
+public:
+    // `dbc` is a connected SQLHDBC. With `env`, the connection owns both and frees them when it goes.
+    OdbcConnection(void* dbc, void* env = nullptr);
+    ~OdbcConnection() override;
+
+    int execute(const QString& sql, const ParamList& params = {}) override;
+    ResultSet select(const QString& sql, const ParamList& params = {}) override;
+
+    bool inTransaction() const override { return m_inTransaction; }
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+    void* nativeHandle() const override { return m_dbc; }
+
+    // The database's name as the data source reports it ("SQLite", "Oracle").
+    const QString& dbmsName() const { return m_dbmsName; }
+    // Whether statements go through the embedded dialect's translator.
+    bool translates() const { return m_translates; }
+
+private:
+    struct Prepared;
+    class Lease;
+    struct Bindings;
+
+    Lease acquire(const QString& engineSql, const QString& original);
+    void bind(Prepared& prepared, Bindings& bindings, const ParamList& params, const QString& original);
+    int run(const QString& engineSql, const ParamList& params, const QString& original, ResultSet* result);
+    void fetch(void* stmt, ResultSet& result, const QString& original);
+    int runBlock(const QList<struct BlockStep>& steps, const ParamList& params, const QString& original);
+    void direct(const QString& sql);
+    void endTransaction(bool commit);
+    void loadDialectSchemas();
+
+    void* m_dbc;
+    void* m_env;
+    QString m_dbmsName;
+    bool m_translates = false;
+    bool m_inTransaction = false;
+    int m_blockDepth = 0;
+    SqlTranslator m_translator;
+    QHash<QString, Prepared*> m_cache;
+};
+
+} // namespace platform::db

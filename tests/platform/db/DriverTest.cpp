@@ -1,0 +1,265 @@
+// The database layer's behaviour, run once per driver: the embedded engine's own (a host's sqlite3 handle)
+// and ODBC (a handle of unixODBC's driver manager on the same kind of file, through the SQLite ODBC
+// driver). Both must store and answer the same values.
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JulianDay.h"
+#include "platform/db/OdbcDriver.h"
+#include "platform/db/Query.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+using namespace platform::db;
+
+namespace {
+
+class DriverTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        file = dir.path(QStringLiteral("driver.db"));
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+        exec("PRAGMA journal_mode=WAL");
+        exec("CREATE TABLE SQL_DIALECT_SCHEMA(NAME TEXT PRIMARY KEY)");
+        exec("INSERT INTO SQL_DIALECT_SCHEMA VALUES ('APP')");
+        exec("CREATE TABLE DUAL(DUMMY VARCHAR2(1))");
+        exec("INSERT INTO DUAL VALUES ('X')");
+        exec("CREATE TABLE \"APP.ITEM\"(ID NUMBER PRIMARY KEY, NOME VARCHAR2(4000), PRECO NUMBER(10,2),"
+             " DATA DATE, OBS CLOB, FOTO BLOB)");
+        exec("INSERT INTO \"APP.ITEM\" (ID, NOME, PRECO) VALUES (1, 'Diesel', 5.5)");
+        db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        if (odbc()) {
+            odbcHandles =
+                OdbcDriver::connect(QStringLiteral("Driver=%1;Database=%2").arg(SQLITE_ODBC_DRIVER, file));
+            db->attach({QStringLiteral("odbc"), odbcHandles.dbc});
+        } else {
+            db->attach({QStringLiteral("sqlite3"), raw});
+        }
+    }
+    void TearDown() override {
+        db.reset();
+        OdbcDriver::disconnect(odbcHandles);
+        if (raw) {
+            EXPECT_EQ(sqlite3_close(raw), SQLITE_OK) << "a driver left statements open on the file";
+        }
+    }
+
+    bool odbc() const { return QLatin1String(GetParam()) == QLatin1String("odbc"); }
+    // Outside the layer, on the file itself.
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(raw, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(text + " in " + sql);
+        }
+    }
+    QString stored(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(raw));
+        QString text = QStringLiteral("(no row)");
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return text;
+    }
+    ResultSet select(const QString& sql, const ParamList& params = {}) {
+        return db->connection().select(sql, params);
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+    sqlite3* raw = nullptr;
+    OdbcDriver::Handles odbcHandles;
+    std::unique_ptr<Database> db;
+};
+
+TEST_P(DriverTest, ParametersOfEveryKindGoInAndComeBackTyped) {
+    const QString text4000 = QString(3999, QLatin1Char('a')) + QStringLiteral("ç");
+    const QString largeText = QString(300000, QLatin1Char('x')) + QStringLiteral("ã");
+    QByteArray megabyte(1024 * 1024, '\0');
+    for (int i = 0; i < megabyte.size(); ++i)
+        megabyte[i] = char(i * 7 + i / 251);
+    struct Case {
+        const char* name;
+        QDateTime date;
+    } dates[] = {
+        {"antes de 1900", QDateTime(QDate(1850, 3, 1), QTime(13, 45, 10))},
+        {"depois de 2100", QDateTime(QDate(2150, 12, 31), QTime(23, 59, 59))},
+        {"meia-noite", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+    };
+    int id = 10;
+    for (const Case& c : dates) {
+        ParamList params;
+        params.add(QStringLiteral("ID"), id, ParamKind::Number);
+        params.add(QStringLiteral("NOME"), text4000, ParamKind::Text);
+        params.add(QStringLiteral("PRECO"), 1234.56, ParamKind::Number);
+        params.add(QStringLiteral("DATA"), c.date, ParamKind::DateTime);
+        params.add(QStringLiteral("OBS"), largeText, ParamKind::LargeText);
+        params.add(QStringLiteral("FOTO"), megabyte, ParamKind::Bytes);
+        EXPECT_EQ(
+            db->connection().execute(QStringLiteral("INSERT INTO APP.ITEM (ID, NOME, PRECO, DATA, OBS, FOTO) "
+                                                    "VALUES (:ID, :NOME, :PRECO, :DATA, :OBS, :FOTO)"),
+                                     params),
+            1);
+        ParamList key;
+        key.add(QStringLiteral("1"), id, ParamKind::Number);
+        const ResultSet r = select(
+            QStringLiteral("SELECT ID, NOME, PRECO, DATA, OBS, FOTO FROM APP.ITEM WHERE ID = :1"), key);
+        ASSERT_EQ(r.rows.size(), 1u) << c.name;
+        const FieldKind kinds[] = {FieldKind::Number,   FieldKind::Text,      FieldKind::Number,
+                                   FieldKind::DateTime, FieldKind::LargeText, FieldKind::Bytes};
+        for (int col = 0; col < 6; ++col)
+            EXPECT_EQ(r.columns[col].kind, kinds[col]) << c.name << " column " << col;
+        EXPECT_EQ(r.rows[0][0], QVariant(double(id)));
+        EXPECT_EQ(r.rows[0][1].toString(), text4000);
+        EXPECT_EQ(r.rows[0][2], QVariant(1234.56));
+        EXPECT_EQ(r.rows[0][3].toDateTime(), c.date) << c.name;
+        EXPECT_EQ(r.rows[0][4].toString(), largeText);
+        EXPECT_EQ(r.rows[0][5].toByteArray(), megabyte);
+        ++id;
+    }
+    // Stored as the embedded driver stores them: dates as Julian day numbers, whole numbers as integers.
+    EXPECT_EQ(stored("SELECT typeof(DATA) || ' ' || typeof(ID) || ' ' || typeof(PRECO) FROM \"APP.ITEM\" "
+                     "WHERE ID = 10"),
+              QStringLiteral("real integer real"));
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT DATA FROM \"APP.ITEM\" WHERE ID = 10", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_DOUBLE_EQ(sqlite3_column_double(stmt, 0), toJulianDay(dates[0].date));
+    sqlite3_finalize(stmt);
+}
+
+TEST_P(DriverTest, NullsAndEmptyTextsAreNull) {
+    ParamList params;
+    params.add(QStringLiteral("ID"), 2, ParamKind::Number);
+    params.add(QStringLiteral("NOME"), QString(), ParamKind::Text);
+    params.add(QStringLiteral("PRECO"), QVariant(), ParamKind::Number);
+    params.add(QStringLiteral("DATA"), QVariant(), ParamKind::DateTime);
+    params.add(QStringLiteral("OBS"), QStringLiteral(""), ParamKind::LargeText);
+    db->connection().execute(
+        QStringLiteral(
+            "INSERT INTO APP.ITEM (ID, NOME, PRECO, DATA, OBS) VALUES (:ID, :NOME, :PRECO, :DATA, :OBS)"),
+        params);
+    params.add(QStringLiteral("VAZIO"), QStringLiteral(""), ParamKind::Text);
+    const ResultSet r =
+        select(QStringLiteral("SELECT NOME, PRECO, DATA, OBS, FOTO, :VAZIO AS V FROM APP.ITEM "
+                              "WHERE ID = :ID"),
+               params);
+    ASSERT_EQ(r.rows.size(), 1u);
+    for (int col = 0; col < 6; ++col)
+        EXPECT_TRUE(r.rows[0][col].isNull())
+            << "column " << col << ": " << r.rows[0][col].toString().toStdString();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 2 AND NOME IS NULL AND OBS IS NULL"),
+              QStringLiteral("1"));
+}
+
+TEST_P(DriverTest, ExpressionsAndQueriesSeeTheSameValues) {
+    // A name used twice, a number read back as text, an expression's kind taken from its value.
+    ParamList params;
+    params.add(QStringLiteral("N"), 5, ParamKind::Number);
+    const ResultSet r = select(QStringLiteral("SELECT :N + :N AS DOBRO, 'x' || :N AS TEXTO, COUNT(*) AS QTD, "
+                                              "'dois-pontos :N' AS LIT FROM DUAL"),
+                               params);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.columns[0].kind, FieldKind::Number);
+    EXPECT_EQ(r.rows[0][0], QVariant(10.0));
+    EXPECT_EQ(r.rows[0][1], QVariant(QStringLiteral("x5")));
+    EXPECT_EQ(r.rows[0][2], QVariant(1.0));
+    EXPECT_EQ(r.rows[0][3], QVariant(QStringLiteral("dois-pontos :N")));
+
+    Query q;
+    q.sql().add(QStringLiteral("SELECT ID, NOME FROM APP.ITEM WHERE NOME LIKE :NOME"));
+    q.paramByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Die%"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Diesel"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+}
+
+TEST_P(DriverTest, AFailedStatementCarriesTheDatabasesMessage) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT * FROM APP.NAO_EXISTE", "no such table: APP.NAO_EXISTE"},
+        {"INSERT INTO APP.ITEM (ID, NOME) VALUES (1, 'dup')", "UNIQUE constraint failed: APP.ITEM.ID"},
+    };
+    for (const Case& c : cases) {
+        try {
+            db->connection().execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(e.statement(), QString::fromUtf8(c.sql));
+            if (odbc()) {
+                EXPECT_EQ(e.sqlState().size(), 5) << e.sqlState().toStdString();
+            }
+        }
+    }
+}
+
+TEST_P(DriverTest, RollbackUndoesAndCommitKeeps) {
+    db->startTransaction();
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET PRECO = 9 WHERE ID = 1"));
+    EXPECT_TRUE(db->inTransaction());
+    db->rollback();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(stored("SELECT PRECO FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("5.5"));
+    db->startTransaction();
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET PRECO = 9 WHERE ID = 1"));
+    db->commit();
+    EXPECT_EQ(stored("SELECT PRECO FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("9"));
+    // Outside a transaction every statement stands on its own.
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET PRECO = 8 WHERE ID = 1"));
+    EXPECT_EQ(stored("SELECT PRECO FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("8"));
+}
+
+TEST_P(DriverTest, AStatementFailingInsideABlockUndoesOnlyTheBlocksWork) {
+    db->startTransaction();
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET PRECO = 1 WHERE ID = 1"));
+    db->connection().execute(QStringLiteral("INSERT INTO APP.ITEM (ID, NOME) VALUES (2, 'Gasolina')"));
+    EXPECT_THROW(
+        db->connection().execute(QStringLiteral("BEGIN\n"
+                                                "  UPDATE APP.ITEM SET PRECO = 2 WHERE ID = 2;\n"
+                                                "  INSERT INTO APP.ITEM (ID, NOME) VALUES (1, 'dup');\n"
+                                                "END;")),
+        DatabaseError);
+    EXPECT_TRUE(db->inTransaction());
+    db->commit();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND PRECO = 1"), QStringLiteral("1"));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 2 AND PRECO IS NULL"),
+              QStringLiteral("1"));
+
+    // A COMMIT inside a block commits the caller's work too.
+    db->startTransaction();
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET PRECO = 7 WHERE ID = 1"));
+    db->connection().execute(QStringLiteral("begin\nDELETE APP.ITEM WHERE ID = 2;\ncommit ;\nend ;"));
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND PRECO = 7"), QStringLiteral("1"));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 2"), QStringLiteral("0"));
+}
+
+TEST_P(DriverTest, DetachingLeavesTheHostsHandleConnected) {
+    db->connection().select(QStringLiteral("SELECT * FROM APP.ITEM"));
+    db.reset();
+    if (odbc()) {
+        auto again = std::make_unique<Database>(QStringLiteral("Data_Base"));
+        again->attach({QStringLiteral("odbc"), odbcHandles.dbc});
+        EXPECT_EQ(again->connection().select(QStringLiteral("SELECT NOME FROM APP.ITEM")).rows.size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest, ::testing::Values("sqlite3", "odbc"),
+                         [](const ::testing::TestParamInfo<const char*>& driver) {
+                             return std::string(driver.param);
+                         });
+
+} // namespace
