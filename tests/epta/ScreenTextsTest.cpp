@@ -228,10 +228,10 @@ TEST_F(ScreenTextsTest, TheImportListingPrintsEveryHeadingAndValueWhole) {
     MeasuringPreview preview;
     ModalDriver driver(
         [&](QWidget* w) {
-            // Maximised on the display, the page at its real size.
+            // Maximised on the display, the page as wide as the window.
             w->setGeometry(0, 0, 1366, 740);
             if (auto* view = w->findChild<QPrintPreviewWidget*>())
-                view->setZoomFactor(1.0);
+                view->fitToWidth();
             QApplication::processEvents();
             testsupport::saveScreenshot(w, QStringLiteral("Visualizacao_listagem"));
             w->close();
