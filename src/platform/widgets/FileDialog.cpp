@@ -3,7 +3,9 @@
 #include "platform/i18n/MessageBoxTexts.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace platform::widgets {
 
@@ -69,6 +71,13 @@ QString QtFileDialog::getOpenFileName(QWidget* parent, const QString& title, con
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(FileDialogFilters::nameFilters(filter));
+    // Qt's default size cuts the size, type and date columns of the detail view; give them the room their
+    // texts need and leave the rest to the name.
+    dialog.resize(760, 440);
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
