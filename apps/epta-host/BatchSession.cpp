@@ -4,6 +4,7 @@
 #include "TerminalText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteConnection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,6 +25,9 @@ constexpr int kResponderMs = 10;
 constexpr int kWatchMs = 250;
 // A watchdog tick later than this means the program was busy working (a long statement), not stuck.
 constexpr int kBusyGapMs = 1000;
+// The busy timeout the database is opened with, and the step of the wait that replaces it during a file.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kLockPollMs = 20;
 
 QWidget* topLevel(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -141,7 +146,14 @@ void BatchSession::watched(const std::function<void()>& work) {
     progressed();
     m_lastTick.start();
     watchdog.start();
+    // On the embedded engine a wait for another connection's lock counts against the watchdog; the ODBC
+    // driver keeps its own timeout, set in the connection string.
+    auto* native = dynamic_cast<platform::db::SqliteConnection*>(&m_db);
+    if (native)
+        sqlite3_busy_handler(native->handle(), &BatchSession::waitForLock, this);
     work();
+    if (native)
+        sqlite3_busy_timeout(native->handle(), kBusyTimeoutMs);
     watchdog.stop();
     responder.stop();
 }
@@ -244,11 +256,7 @@ void BatchSession::watch() {
     }
     if (m_lastProgress.elapsed() < m_timeoutMs)
         return;
-    if (!m_timedOut) {
-        m_timedOut = true;
-        fail(QStringLiteral("Tempo esgotado: nenhum progresso em %1 s; o arquivo é dado como falho.")
-                 .arg(m_timeoutMs / 1000));
-    }
+    timeOut();
     // Closes the windows from the top down until the detail screen is left.
     m_lastProgress.restart();
     QWidget* modal = QApplication::activeModalWidget();
@@ -262,6 +270,28 @@ void BatchSession::watch() {
     } else {
         modal->close();
     }
+}
+
+void BatchSession::timeOut() {
+    if (m_timedOut)
+        return;
+    m_timedOut = true;
+    fail(QStringLiteral("Tempo esgotado: nenhum progresso em %1 s; o arquivo é dado como falho.")
+             .arg(m_timeoutMs / 1000));
+}
+
+int BatchSession::waitForLock(void* session, int attempt) {
+    auto* self = static_cast<BatchSession*>(session);
+    if (attempt == 0)
+        self->m_lockWait.start();
+    if (self->m_lockWait.elapsed() >= kBusyTimeoutMs)
+        return 0; // the statement fails with the engine's "database is locked", as without a watchdog
+    if (self->m_lastProgress.elapsed() >= self->m_timeoutMs) {
+        self->timeOut();
+        return 0;
+    }
+    sqlite3_sleep(kLockPollMs);
+    return 1;
 }
 
 void BatchSession::answerDetail(QWidget* detail) {

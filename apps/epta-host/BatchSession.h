@@ -54,6 +54,12 @@ private:
     void runDetail(QWidget* detail);
     void report(QWidget* detail);
     void watch();
+    // Ends the file as timed out, once, with the watchdog's message.
+    void timeOut();
+    // The connection's busy handler while a file runs: waits for another connection's lock as the busy
+    // timeout would, but no longer than the watchdog allows without progress (a statement waiting for a lock
+    // keeps the screens from taking events, so the watchdog's timer cannot end it).
+    static int waitForLock(void* session, int attempt);
     void fail(const QString& message);
     // The host printed or answered something: the file is moving.
     void progressed() { m_lastProgress.restart(); }
@@ -78,4 +84,5 @@ private:
     QPointer<QFileDialog> m_answeredFileDialog;
     QElapsedTimer m_lastProgress;
     QElapsedTimer m_lastTick;
+    QElapsedTimer m_lockWait;
 };

@@ -14,6 +14,7 @@ GridColumn gridColumn(const char* field, const char* title, ColumnOptions option
     c.readOnly = options.readOnly;
     c.hasButton = options.button;
     c.alignment = options.alignment;
+    c.width = options.width;
     return c;
 }
 
@@ -21,7 +22,7 @@ QList<GridColumn> importItemColumns() {
     const ColumnOptions right{.alignment = Qt::AlignRight | Qt::AlignVCenter};
     GridColumn mensagem = gridColumn("MENSAGEM_ERRO", "Mensagem");
     mensagem.multiLine = true;
-    return {
+    QList<GridColumn> columns = {
         gridColumn("CODIGO_EMPRESA", "Empresa", right),
         gridColumn("CODIGO_FILIAL", "Filial", right),
         gridColumn("NUMERO_POSTO", "Número Posto", right),
@@ -46,23 +47,15 @@ QList<GridColumn> importItemColumns() {
         gridColumn("NUMERO_REQUISICAO", "Número", right),
         mensagem,
     };
+    for (GridColumn& c : columns)
+        c.titleAlignment = Qt::AlignCenter;
+    return columns;
 }
 
 QList<GridBand> importItemBands() {
     return {GridBand{QString(), 3}, GridBand{QStringLiteral("Informações Abastecimento"), 12},
             GridBand{QStringLiteral("Informações do Veículo"), 5}, GridBand{QStringLiteral("Requisição"), 2},
             GridBand{QStringLiteral("Erro"), 1}};
-}
-
-platform::widgets::SpeedButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption,
-                                              const QString& hint,
-                                              platform::widgets::SpeedButton::Picture picture) {
-    using platform::widgets::SpeedButton;
-    auto* button = new SpeedButton(caption, parent);
-    button->setObjectName(name);
-    button->setHint(hint);
-    button->setGlyph(SpeedButton::standardGlyph(picture));
-    return button;
 }
 
 platform::widgets::SpeedButton* sideButton(QWidget* parent, const QString& name, const QString& hint,

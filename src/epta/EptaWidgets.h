@@ -21,6 +21,7 @@ struct ColumnOptions {
     bool readOnly = true;
     bool button = false; // a button inside the cell
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int width = 0; // 0: from the field's declared size
 };
 
 // The column of `field` titled `title` (UTF-8).
@@ -30,10 +31,6 @@ platform::widgets::GridColumn gridColumn(const char* field, const char* title, C
 QList<platform::widgets::GridColumn> importItemColumns();
 QList<platform::widgets::GridBand> importItemBands();
 
-// A tool-bar button with its caption, hint and picture.
-platform::widgets::SpeedButton* toolBarButton(QWidget* parent, const QString& name, const QString& caption,
-                                              const QString& hint,
-                                              platform::widgets::SpeedButton::Picture picture);
 // A square picture button beside a grid, with its hint.
 platform::widgets::SpeedButton* sideButton(QWidget* parent, const QString& name, const QString& hint,
                                            platform::widgets::SpeedButton::Picture picture);

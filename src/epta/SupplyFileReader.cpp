@@ -1,11 +1,12 @@
 #include "SupplyFileReader.h"
 
+#include "SupplyFileStream.h"
 #include "shared/GeneralError.h"
 #include "shared/SharedRoutines.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace epta {
 
@@ -41,51 +42,47 @@ constexpr Column kColumns[] = {
     {"ENCERRANTE_BOMBA", 183, 20},
 };
 
-QString decodeText(const QByteArray& bytes, const QByteArray& codePage) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder utf16(QStringDecoder::Utf16LE);
-        return utf16(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringDecoder::Utf16BE);
-        return utf16(bytes.mid(2));
-    }
-    QStringDecoder single(codePage.constData());
-    if (!single.isValid())
-        throw shared::GeneralError(
-            QStringLiteral("A página de código \"%1\" configurada para os arquivos EPTA não é conhecida.")
-                .arg(QString::fromLatin1(codePage)));
-    return single(bytes);
-}
-
 } // namespace
 
-SupplyFileReader::Content SupplyFileReader::read(const QString& path, const QByteArray& codePage) {
-    QFile file(path);
+void SupplyFileReader::open(QFile& file, const QString& path) {
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         throw shared::GeneralError(
             QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(path).fileName()),
             file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw shared::GeneralError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(path).fileName()),
-            file.errorString());
-    return decode(bytes, codePage);
+}
+
+int SupplyFileReader::countLines(QIODevice& device, const QByteArray& codePage, const QString& fileName) {
+    SupplyFileStream stream(device, codePage);
+    int count = 0;
+    QString line;
+    while (stream.next(line, fileName))
+        ++count;
+    return count;
+}
+
+SupplyFileReader::Content SupplyFileReader::read(const QString& path, const QByteArray& codePage) {
+    QFile file;
+    open(file, path);
+    return contentOf(file, codePage, QFileInfo(path).fileName());
 }
 
 SupplyFileReader::Content SupplyFileReader::decode(const QByteArray& bytes, const QByteArray& codePage) {
-    const QString text = trimmed(decodeText(bytes, codePage));
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return contentOf(buffer, codePage, QString());
+}
+
+SupplyFileReader::Content SupplyFileReader::contentOf(QIODevice& device, const QByteArray& codePage,
+                                                      const QString& fileName) {
+    SupplyFileStream stream(device, codePage);
     Content content;
-    if (text.isEmpty())
-        return content;
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    content.lines = normalized.split(QLatin1Char('\n'));
-    content.storedText = content.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QString line;
+    while (stream.next(line, fileName)) {
+        content.storedText += line + QStringLiteral("\r\n");
+        content.lines.append(line);
+    }
     return content;
 }
 

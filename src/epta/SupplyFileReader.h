@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,6 +24,12 @@ public:
     static Content read(const QString& path, const QByteArray& codePage);
     // A byte-order mark selects UTF-8 or UTF-16 (LE or BE); otherwise the bytes are in `codePage`.
     static Content decode(const QByteArray& bytes, const QByteArray& codePage);
+    // Opens `path` for reading; raises the GeneralError of `read` when it cannot.
+    static void open(QFile& file, const QString& path);
+    // How many lines `device` holds, read to its end.
+    static int countLines(QIODevice& device, const QByteArray& codePage, const QString& fileName);
+    // Every line of `device` (see SupplyFileStream); `fileName` names the file in a read error.
+    static Content contentOf(QIODevice& device, const QByteArray& codePage, const QString& fileName);
 
     // Every character up to and including the blank (controls, line ends, spaces, tabs) off both ends.
     static QString trimmed(const QString& text);

@@ -46,6 +46,8 @@ bool SupplyImporter::validateCurrent() {
 
 namespace {
 
+constexpr qsizetype kWarningBlock = 2000;
+
 // The period and the plates of a file's lines, read from their text: what the warnings look up at once.
 // A line whose moment does not read is left out (the load stops at it anyway).
 std::tuple<QDateTime, QDateTime, QSet<QString>> periodAndPlates(const QStringList& lines) {
@@ -66,14 +68,24 @@ std::tuple<QDateTime, QDateTime, QSet<QString>> periodAndPlates(const QStringLis
 
 } // namespace
 
-bool SupplyImporter::warnCurrent(int number, const SupplyFacts& facts) {
-    const QStringList found = m_warnings->check(facts, m_items.currentRow() + 1);
+bool SupplyImporter::warnCurrent(int number, int place, const SupplyFacts& facts) {
+    const QStringList found = m_warnings->check(facts, place);
     if (!found.isEmpty())
         emit lineWithWarnings(number, found);
     return !found.isEmpty();
 }
 
 bool SupplyImporter::load(const QStringList& lines) {
+    qsizetype next = 0;
+    return load([&](QString& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+}
+
+bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     bool passed = true;
     m_items.disableControls();
     struct Enable {
@@ -82,31 +94,49 @@ bool SupplyImporter::load(const QStringList& lines) {
     } enable{m_items};
     m_warnings = std::make_unique<SupplyWarnings>(
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
-    const auto [from, to, plates] = periodAndPlates(lines);
-    m_warnings->prepare(from, to, plates);
     const SupplyFactsReader facts(m_items);
-    for (int row = 0; row < m_items.recordCount(); ++row)
+    // The lines the import held before the load come first in its order; the dataset lets go of each new
+    // line once stored, so its row is not the line's place.
+    const int held = m_items.recordCount();
+    for (int row = 0; row < held; ++row)
         m_warnings->remember(facts.at(row), row + 1);
     m_summary = {};
+    // The file comes in blocks: what the warnings need of the other imports is read once for each block's
+    // period and plates, and no more than a block of text is held at a time.
     int number = 0;
-    for (const QString& line : lines) {
-        ++number;
-        emit lineStarted(number, SupplyFileReader::customIdentifier(line));
-        m_items.append();
-        for (const auto& [column, text] : SupplyFileReader::fields(line))
-            m_items.fieldByName(column).setAsString(text);
-        const bool valid = validateCurrent();
-        if (!valid) {
-            passed = false;
-            emit lineWithMessages(number, m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString());
+    QStringList block;
+    QString next;
+    bool more = true;
+    while (more) {
+        block.clear();
+        while (block.size() < kWarningBlock && (more = nextLine(next)))
+            block.append(next);
+        if (block.isEmpty())
+            break;
+        const auto [from, to, plates] = periodAndPlates(block);
+        m_warnings->prepare(from, to, plates);
+        for (const QString& line : std::as_const(block)) {
+            ++number;
+            emit lineStarted(number, SupplyFileReader::customIdentifier(line));
+            m_items.append();
+            for (const auto& [column, text] : SupplyFileReader::fields(line))
+                m_items.fieldByName(column).setAsString(text);
+            const bool valid = validateCurrent();
+            if (!valid) {
+                passed = false;
+                emit lineWithMessages(number,
+                                      m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString());
+            }
+            const SupplyFacts stored = facts.at(m_items.currentRow());
+            const bool warned = warnCurrent(number, held + number, stored);
+            m_summary.add(stored.product, stored.quantity, stored.total, !valid, warned);
+            emit lineDone(number);
+            if (!m_items.isEditing())
+                m_items.edit();
+            m_items.post();
+            // The line is stored and committed: the dataset need not hold it (it is reopened after the load).
+            m_items.releaseWrittenRecords();
         }
-        const SupplyFacts stored = facts.at(m_items.currentRow());
-        const bool warned = warnCurrent(number, stored);
-        m_summary.add(stored.product, stored.quantity, stored.total, !valid, warned);
-        emit lineDone(number);
-        if (!m_items.isEditing())
-            m_items.edit();
-        m_items.post();
     }
     emit finished(passed);
     return passed;
@@ -123,7 +153,7 @@ bool SupplyImporter::validateAll() {
         ++number;
         if (!validateCurrent())
             passed = false;
-        warnCurrent(number, facts.at(m_items.currentRow()));
+        warnCurrent(number, m_items.currentRow() + 1, facts.at(m_items.currentRow()));
         emit lineDone(number);
     }
     emit finished(passed);

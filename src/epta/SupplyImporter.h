@@ -32,7 +32,10 @@ public:
     // Appends one record per line with the file's fields, checks it and stores it with its message.
     // Answers whether every line passed. A database error ends the load and propagates; the lines stored
     // before it stay.
+    // The dataset keeps none of the lines it stored.
     bool load(const QStringList& lines);
+    // The same, the lines taken one at a time from `nextLine` (false when none is left).
+    bool load(const std::function<bool(QString&)>& nextLine);
     // Checks every record of the open item dataset again, from the first; answers whether every one passed.
     // A database error ends the pass and propagates.
     bool validateAll();
@@ -58,8 +61,9 @@ signals:
     void finished(bool passed);
 
 private:
-    // Looks for the warnings of the current record (`facts`) and reports them; answers whether it has any.
-    bool warnCurrent(int number, const SupplyFacts& facts);
+    // Looks for the warnings of the current record (`facts`, line `number` of the file, `place` in the
+    // import's order) and reports them; answers whether it has any.
+    bool warnCurrent(int number, int place, const SupplyFacts& facts);
 
     platform::db::Query& m_items;
     SupplyLineValidator m_validator;

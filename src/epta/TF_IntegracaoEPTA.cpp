@@ -122,14 +122,16 @@ TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
     cxGridImportacoesDBBandedTableView1 = new platform::widgets::DbBandedGrid(tabImportacoes);
     cxGridImportacoesDBBandedTableView1->setObjectName(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
     cxGridImportacoesDBBandedTableView1->setReadOnly(true);
+    // Widths in proportion on the screen, each holding its title with a sort arrow, and the listing's
+    // widths: the seven columns print across a portrait page.
     cxGridImportacoesDBBandedTableView1->setColumns({
-        gridColumn("ID_IMPORTACAO_DADOS_EPTA", "Id Importação"),
-        gridColumn("USUARIO_IMPORTACAO", "Usuário"),
-        gridColumn("DATA_IMPORTACAO", "Data"),
-        gridColumn("NOME_ARQUIVO", "Nome do Arquivo", {.button = true}),
-        gridColumn("DESCRICAO_SITUACAO", "Situação"),
-        gridColumn("QTDE_IMPORTADOS", "Importados"),
-        gridColumn("QTDE_PROCESSADOS", "Processados"),
+        gridColumn("ID_IMPORTACAO_DADOS_EPTA", "Id Importação", {.width = 100}),
+        gridColumn("USUARIO_IMPORTACAO", "Usuário", {.width = 55}),
+        gridColumn("DATA_IMPORTACAO", "Data", {.width = 125}),
+        gridColumn("NOME_ARQUIVO", "Nome do Arquivo", {.button = true, .width = 115}),
+        gridColumn("DESCRICAO_SITUACAO", "Situação", {.width = 70}),
+        gridColumn("QTDE_IMPORTADOS", "Importados", {.width = 84}),
+        gridColumn("QTDE_PROCESSADOS", "Processados", {.width = 89}),
     });
     cxGridImportacoesDBBandedTableView1->setBands(
         {GridBand{QStringLiteral("Arquivo"), 5}, GridBand{QStringLiteral("Registros"), 2}});

@@ -7,6 +7,7 @@
 #include "ImportOperations.h"
 #include "ProgressLog.h"
 #include "SupplyFileReader.h"
+#include "SupplyFileStream.h"
 #include "SupplyImporter.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DbError.h"
@@ -21,6 +22,7 @@
 #include "platform/widgets/SpeedButton.h"
 #include "shared/GeneralError.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace epta {
 
@@ -64,16 +67,15 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     B_Novo->hide();
     B_Grava->hide();
 
-    B_ValidarErros =
-        toolBarButton(this, QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
-                      QStringLiteral("Validar se os erros já foram corrigidos"), SpeedButton::Picture::Ok);
-    B_Processar = toolBarButton(this, QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
-                                QStringLiteral("Processar Dados Importados"), SpeedButton::Picture::Save);
-    B_Importar = toolBarButton(this, QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
-                               QStringLiteral("Importar Arquivo"), SpeedButton::Picture::New);
-    addToolBarWidget(B_ValidarErros);
-    addToolBarWidget(B_Processar);
-    addToolBarWidget(B_Importar);
+    B_ValidarErros = addToolBarButton(QStringLiteral("B_ValidarErros"), QStringLiteral("&Validar Erros"),
+                                      int(SpeedButton::Picture::Ok));
+    B_ValidarErros->setHint(QStringLiteral("Validar se os erros já foram corrigidos"));
+    B_Processar = addToolBarButton(QStringLiteral("B_Processar"), QStringLiteral("&Processar"),
+                                   int(SpeedButton::Picture::Save));
+    B_Processar->setHint(QStringLiteral("Processar Dados Importados"));
+    B_Importar = addToolBarButton(QStringLiteral("B_Importar"), QStringLiteral("&Importar"),
+                                  int(SpeedButton::Picture::New));
+    B_Importar->setHint(QStringLiteral("Importar Arquivo"));
 
     platform::db::DataSource* header = m_context.importSource;
     Panel1 = new QWidget(clientArea());
@@ -118,6 +120,8 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     grdDetalhe = new platform::widgets::DbBandedGrid(clientArea());
     grdDetalhe->setObjectName(QStringLiteral("grdDetalhe"));
     grdDetalhe->setReadOnly(true);
+    // Each column keeps the width its caption and its field need; the lines scroll sideways.
+    grdDetalhe->setColumnAutoWidth(false);
     grdDetalhe->setColumns(importItemColumns());
     grdDetalhe->setBands(importItemBands());
     grdDetalhe->setDataSource(dsImportacaoItem);
@@ -380,17 +384,27 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     bool readingBegan = false;
     QString errorMessage;
     std::exception_ptr readError;
-    SupplyFileReader::Content content;
     const QString name = SupplyFileReader::fileName(path);
     const QString extension = SupplyFileReader::fileExtension(path);
+    const QString shownName = QFileInfo(path).fileName();
+    const QByteArray codePage = platform::db::RegionalSettings::current().codePage;
+    // The file is read twice, line by line, never held whole: once to count its lines, once to load them.
+    QFile file;
+    std::optional<SupplyFileStream> lines;
+    int lineCount = 0;
     try {
-        content = SupplyFileReader::read(path, platform::db::RegionalSettings::current().codePage);
+        SupplyFileReader::open(file, path);
+        lineCount = SupplyFileReader::countLines(file, codePage, shownName);
+        if (!file.seek(0))
+            throw shared::GeneralError(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(shownName), file.errorString());
+        lines.emplace(file, codePage);
     } catch (...) {
         failed = true;
         readError = std::current_exception();
     }
     barraProgresso->setValue(0);
-    barraProgresso->setMaximum(int(content.lines.size()));
+    barraProgresso->setMaximum(lineCount);
 
     bool declined = false;
     if (!readError && name == list->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString()) {
@@ -404,12 +418,21 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         }
     }
 
+    // The stored copy: the trimmed text, each line ended by CR LF, also the lines after one that stopped the
+    // load.
+    QString storedText;
     std::unique_ptr<SupplyImporter> loader;
     if (!readError && !declined) {
         readingBegan = true;
         loader = importer(true);
+        const auto nextLine = [&](QString& line) {
+            if (!lines->next(line, shownName))
+                return false;
+            storedText += line + QStringLiteral("\r\n");
+            return true;
+        };
         try {
-            if (!loader->load(content.lines))
+            if (!loader->load(nextLine))
                 failed = true;
         } catch (const std::exception& e) {
             failed = true;
@@ -417,6 +440,15 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         }
         if (const SupplyWarnings* found = loader->warnings())
             m_avisos.insert(found->byItem());
+        try {
+            QString rest;
+            while (nextLine(rest)) {
+            }
+        } catch (const std::exception& e) {
+            failed = true;
+            if (errorMessage.isEmpty())
+                errorMessage = errorText(e);
+        }
     }
 
     if (!failed) {
@@ -443,7 +475,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     }
     saveHeader();
     if (readingBegan)
-        ImportOperations::storeCopy(importId(), content.storedText);
+        ImportOperations::storeCopy(importId(), storedText);
     reopenItems();
     if (readError)
         std::rethrow_exception(readError);

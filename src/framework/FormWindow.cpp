@@ -10,9 +10,11 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace framework {
 
@@ -80,7 +82,31 @@ void FormWindow::FormDestroy(QObject*) {}
 void FormWindow::setVisible(bool visible) {
     if (visible && !m_initialized)
         guarded(this, [this] { initialize(); });
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved) &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        centreOnOwner();
     QDialog::setVisible(visible);
+}
+
+void FormWindow::centreOnOwner() {
+    // The owner is the window the form belongs to or, for a form made without one, the window the user
+    // opened it from; a form opened from nowhere takes the middle of its screen.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (owner == this || (owner && !owner->isVisible()))
+        owner = nullptr;
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = owner ? owner->frameGeometry() : area;
+    QRect frame = frameGeometry();
+    frame.moveCenter(around.center());
+    // Whole on the screen when the owner is near an edge (a form larger than the screen stays centred).
+    if (frame.width() <= area.width())
+        frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+    if (frame.height() <= area.height())
+        frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+    move(frame.topLeft());
 }
 
 void FormWindow::buildToolBarStrip(QWidget* host) {

@@ -119,6 +119,8 @@ public:
 
 private:
     void runActivate();
+    // Places the form in the middle of its owner window (see the definition), whole on the screen.
+    void centreOnOwner();
 
     QVBoxLayout* m_layout;
     std::unique_ptr<ToolBarStrip> m_strip;

@@ -9,6 +9,7 @@
 
 #include <QHeaderView>
 #include <algorithm>
+#include <cmath>
 
 namespace framework {
 
@@ -112,8 +113,9 @@ void TF_Listagem5::addColumn(DbGrid& grid, int column, Kind kind) {
             alignment = Qt::AlignRight;
     }
 
-    // The width the column has on the screen; a hidden one keeps the width it would have.
-    int width = grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
+    // The width the column is given on the screen (not its share of a window it is fitted to); a hidden
+    // one keeps the width it would have.
+    int width = grid.isColumnHidden(column) ? 0 : grid.declaredWidth(column);
     if (width <= 0)
         width = settings.width > 0 ? settings.width : grid.fitWidth(column);
 
@@ -121,10 +123,10 @@ void TF_Listagem5::addColumn(DbGrid& grid, int column, Kind kind) {
     heading.name = QStringLiteral("QRLabelColuna%1").arg(m_columns);
     heading.kind = ElementKind::Text;
     heading.text = grid.model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    heading.width = width;
     heading.top = 3;
     heading.font = arial(10, true);
     heading.alignment = alignment;
+    heading.width = std::max(double(width), printedWidth(heading.text, heading.font, field));
     // Placed 10 pixels after the rightmost element of its band, and never before the band's first pixel.
     double left = 1;
     for (const ReportElement& e : columnHeaderBand().elements())
@@ -136,7 +138,7 @@ void TF_Listagem5::addColumn(DbGrid& grid, int column, Kind kind) {
     data.kind = ElementKind::DataText;
     data.dataColumn = field ? field->index() : -1;
     data.left = left;
-    data.width = width;
+    data.width = heading.width;
     data.top = 2;
     data.font = arial();
     data.alignment = alignment;
@@ -148,6 +150,19 @@ void TF_Listagem5::addColumn(DbGrid& grid, int column, Kind kind) {
         return; // wider than the landscape page too: the column is not printed
     columnHeaderBand().add(heading);
     detailBand().add(data);
+}
+
+double TF_Listagem5::printedWidth(const QString& heading, const QFont& headingFont,
+                                  const Field* field) const {
+    // Paper has no tool-tip: a heading or a value that the screen's width would cut widens its column.
+    constexpr double kRoom = 2;
+    double widest = textWidth(heading, headingFont);
+    if (field) {
+        const QFont font = arial();
+        for (int row = 0, rows = rowCount(); row < rows; ++row)
+            widest = std::max(widest, textWidth(cellText(row, field->index()), font));
+    }
+    return std::ceil(widest) + kRoom;
 }
 
 void TF_Listagem5::turnToLandscape() {

@@ -4,8 +4,9 @@
 #include "TF_Relatorio_Default5.h"
 
 namespace platform::db {
+class Field;
 class Query;
-}
+} // namespace platform::db
 namespace platform::widgets {
 class DbBandedGrid;
 class DbGrid;
@@ -15,8 +16,9 @@ namespace framework {
 
 // The printed listing of a browse screen's grid: one column per grid column with the grid's titles as
 // headings and one line per row of the grid's dataset, under the base report's header and above its
-// footer. Columns are placed left to right as they come; when they outgrow a portrait page the page
-// turns to landscape, and a column that still does not fit is left out.
+// footer. A column is as wide as on the screen, or as its heading and widest value need when the screen's
+// width would cut them. Columns are placed left to right as they come; when they outgrow a portrait page the
+// page turns to landscape, and a column that still does not fit is left out.
 class TF_Listagem5 : public TF_Relatorio_Default5, public TF_EntryGrid5::ListingReport {
 public:
     // A grid shown as a table view of the rich grid (the plain grid and the table view are the same
@@ -57,6 +59,9 @@ private:
     void build(platform::widgets::DbGrid& grid, Kind kind);
     void addColumn(platform::widgets::DbGrid& grid, int column, Kind kind);
     void turnToLandscape();
+    // The width a column needs to print its heading and every value of `field` whole.
+    double printedWidth(const QString& heading, const QFont& headingFont,
+                        const platform::db::Field* field) const;
 
     platform::db::Query* m_dataSet = nullptr;
     int m_columns = 0;

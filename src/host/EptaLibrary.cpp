@@ -12,6 +12,7 @@
 #include "platform/db/JulianDay.h"
 #include "platform/i18n/LocalizerFile.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/FontRegistry.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "shared/GeneralError.h"
 #include "shared/LibraryObjects.h"
@@ -51,6 +52,7 @@ void EptaLibrary::startUp() {
                 .arg(m_startUpFailure));
     // Kept when start-up fails: the error is shown with it, and LibExit releases it.
     Application::instance().ensureQtApplication(QByteArrayLiteral("epta"));
+    platform::widgets::FontRegistry::registerFonts();
     try {
         createLibraryObjects();
     } catch (const std::exception& error) {

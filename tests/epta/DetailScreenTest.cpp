@@ -585,9 +585,11 @@ TEST_F(DetailScreenTest, TheMappingAndAttendantMessagesAreShownWhole) {
         auto* grid = detail().grdDetalhe;
         const int column = grid->columnOfField(QStringLiteral("MENSAGEM_ERRO"));
         ASSERT_GE(column, 0);
-        QStringList shown;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
+        QStringList shown, toolTips;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
             shown << grid->model()->index(row, column).data().toString();
+            toolTips << grid->model()->index(row, column).data(Qt::ToolTipRole).toString();
+        }
         const QString plateNotSet =
             QStringLiteral("- A Placa <ABC1234> e Material <%1>  não estão Parametrizados na "
                            "Aba Parâmetros da Tela Principal.");
@@ -623,8 +625,13 @@ TEST_F(DetailScreenTest, TheMappingAndAttendantMessagesAreShownWhole) {
                 cr + attendant.arg(QStringLiteral("999")),
         };
         ASSERT_EQ(shown.size(), expected.size());
-        for (int row = 0; row < shown.size(); ++row)
-            EXPECT_EQ(shown[row], expected[row]) << "line " << row + 1;
+        // The cell shows the messages on one line; its tool-tip one message per line.
+        for (int row = 0; row < shown.size(); ++row) {
+            EXPECT_EQ(shown[row], QString(expected[row]).replace(cr, QStringLiteral(" ")))
+                << "line " << row + 1;
+            EXPECT_EQ(toolTips[row], QString(expected[row]).replace(cr, QStringLiteral("\n")))
+                << "line " << row + 1;
+        }
     });
 }
 

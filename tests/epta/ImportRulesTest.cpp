@@ -269,6 +269,12 @@ TEST_F(ImporterTest, LoadsEveryLineReportsItAndStoresItsMessage) {
                                     "ID_IMPORTACAO_DADOS_EPTA = %1 AND MENSAGEM_ERRO IS NULL")
                          .arg(importId)),
               QStringLiteral("1"));
+    // Every line is stored; the dataset holds none of them (it is reopened to show them).
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+                                    "ID_IMPORTACAO_DADOS_EPTA = %1")
+                         .arg(importId)),
+              QStringLiteral("2"));
     EXPECT_EQ(
         stored(QStringLiteral("SELECT MENSAGEM_ERRO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
                               "IDENTIFICACAO_VEICULO = 'GHI9012'")),

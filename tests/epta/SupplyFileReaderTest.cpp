@@ -162,4 +162,39 @@ TEST(SupplyFileReader, ReadsTheDemoSample) {
         EXPECT_EQ(l.size(), 202);
 }
 
+// The file is decoded in blocks of 64 KiB: a line end, a multi-byte character or a run of blanks cut by a
+// block's edge reads as if the file were whole.
+TEST(SupplyFileReader, ALongFileReadsTheSameWhateverFallsOnTheEdgeOfABlock) {
+    constexpr int kBlock = 64 * 1024;
+    struct Case {
+        const char* name;
+        QByteArray join; // what stands between the filler and the second line, placed across the edge
+        QByteArray encoded;
+        QString second;
+    };
+    const QByteArray utf8Accent = QStringLiteral("Ç").toUtf8();
+    const Case cases[] = {
+        {"CR LF across the edge", "\r\n", "\xEF\xBB\xBF", QStringLiteral("segunda")},
+        {"blanks across the edge", "   \t  \n", "\xEF\xBB\xBF", QStringLiteral("segunda")},
+        {"accent across the edge", "\n" + utf8Accent, "\xEF\xBB\xBF", QStringLiteral("Çsegunda")},
+        {"code page", "\r\n\xC7", "", QStringLiteral("Çsegunda")},
+    };
+    for (const Case& c : cases) {
+        for (int shift = 0; shift < 3; ++shift) {
+            // The join starts `shift` bytes before the edge.
+            const int fillerSize = kBlock - int(c.encoded.size()) - 1 - shift;
+            const QByteArray filler(fillerSize, 'x');
+            QByteArray bytes = c.encoded + filler + c.join;
+            bytes += "segunda\r\n \r\n\t\n"; // the blank lines at the end are trimmed
+            const auto content = SupplyFileReader::decode(bytes, kCodePage);
+            const QString firstLine = QString::fromLatin1(filler) +
+                                      (c.join.startsWith("   ") ? QStringLiteral("   \t  ") : QString());
+            EXPECT_EQ(content.lines, (QStringList{firstLine, c.second})) << c.name << ", shift " << shift;
+            EXPECT_EQ(content.storedText,
+                      firstLine + QStringLiteral("\r\n") + c.second + QStringLiteral("\r\n"))
+                << c.name << ", shift " << shift;
+        }
+    }
+}
+
 } // namespace

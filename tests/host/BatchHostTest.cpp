@@ -9,11 +9,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -232,6 +240,75 @@ TEST(BatchHost, ControlCharactersFromTheFileAreShownEscapedAndNothingIsCutAtANul
     const QString out = text(run);
     EXPECT_TRUE(out.contains(QStringLiteral("\\x1b[2J\\x1b]0;X\\x07A\\x00Z\\x7f"))) << run.out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("situação I, linhas 14, com erro 0"))) << run.out.toStdString();
+}
+
+TEST(BatchHost, AFileWaitingOnALockLongerThanTheTimeoutIsEndedByTheWatchdogAndTheNextFileStillRuns) {
+    DemoDatabase d;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(d.db.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The lock outlasts the one-second timeout but not the connection's busy timeout: only the watchdog
+    // ends the wait before the engine gives up.
+    const HostRun run = runHost({QStringLiteral("import"), d.sample, d.sample, QStringLiteral("--db"), d.db,
+                                 QStringLiteral("--timeout"), QStringLiteral("1")});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_NE(run.exitCode, 0);
+    const QString out = text(run);
+    EXPECT_EQ(out.count(QStringLiteral("Tempo esgotado: nenhum progresso em 1 s")), 2) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("== abast_demo.txt")), 2) << out.toStdString();
+}
+
+// Runs the host with `arguments`, its output thrown away; answers its peak resident memory in kilobytes, or
+// -1 when it could not be run or did not end with status 0.
+long peakMemoryKb(const QStringList& arguments) {
+    QList<QByteArray> storage{QByteArray(EPTA_HOST_PATH)};
+    for (const QString& a : arguments)
+        storage << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(BatchHost, PeakMemoryOfALoadDoesNotGrowWithTheFilesLength) {
+    // Two loads of 20,000 and 200,000 lines take longer than the whole suite may: run on demand.
+    if (qEnvironmentVariableIsEmpty("EPTA_LONG_TESTS"))
+        GTEST_SKIP() << "a 200,000-line load takes many minutes; set EPTA_LONG_TESTS=1 to run it";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every allocation made, not what the load keeps";
+#endif
+    long peak[2] = {};
+    const int lines[2] = {20000, 200000};
+    for (int i = 0; i < 2; ++i) {
+        DemoDatabase d;
+        const QString file = d.dir.path(QStringLiteral("abast_%1.txt").arg(lines[i]));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(erpdb::generateSupplyFile(lines[i], 1, 11));
+        out.close();
+        peak[i] = peakMemoryKb({QStringLiteral("import"), file, QStringLiteral("--db"), d.db});
+        ASSERT_GT(peak[i], 0) << lines[i] << " lines: the load did not end with status 0";
+    }
+    std::printf("peak resident memory: %ld KB for %d lines, %ld KB for %d lines\n", peak[0], lines[0],
+                peak[1], lines[1]);
+    EXPECT_LE(double(peak[1]), 1.2 * double(peak[0]));
 }
 
 } // namespace

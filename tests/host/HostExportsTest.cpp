@@ -234,7 +234,7 @@ TEST_F(HostExportsTest, CtrlPOnTheImportListOpensThePreviewOfTheListing) {
             firstAction = toolBar->actions().first()->objectName();
         modal->resize(1000, 700);
         QApplication::processEvents();
-        testsupport::saveScreenshot(modal, QStringLiteral("Visualizacao_listagem"));
+        testsupport::saveScreenshot(modal, QStringLiteral("Visualizacao_atalho_ctrl_p"));
         modal->close();
     });
     QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier);

@@ -528,6 +528,21 @@ void Query::commitUpdates() {
     m_changes = kept;
 }
 
+void Query::releaseWrittenRecords() {
+    checkActive();
+    if (isEditing())
+        throw DataSetError(
+            QStringLiteral("\"%1\" está em edição: os registros gravados não podem ser liberados.")
+                .arg(m_name));
+    std::erase_if(m_rows, [](const std::unique_ptr<Row>& r) {
+        return r->status == RowStatus::Unmodified && !r->pending && !r->applied;
+    });
+    m_current = int(m_rows.size()) - 1;
+    m_bof = m_rows.empty();
+    m_eof = m_rows.empty();
+    notifyDataSet();
+}
+
 void Query::cancelUpdates() {
     if (!isActive())
         return;

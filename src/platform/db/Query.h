@@ -105,6 +105,10 @@ public:
     void commitUpdates();
     // Drops every cached change not yet committed and puts the rows back as they were.
     void cancelUpdates();
+    // Lets go of the records whose changes are all written and committed: their rows stay in the database,
+    // the dataset no longer holds them (a long run of appended records, each stored as it was posted, keeps
+    // only what is still pending). The last record left becomes the current one. Not while editing.
+    void releaseWrittenRecords();
     bool updatesPending() const;
 
     // Values of any row without moving the current record (grids).

@@ -1,6 +1,7 @@
 #include "LanguageDispatcher.h"
 
 #include "MessageBoxTexts.h"
+#include "QtTranslations.h"
 
 namespace platform::i18n {
 
@@ -10,6 +11,8 @@ LanguageDispatcher::LanguageDispatcher(QObject* parent)
 
 void LanguageDispatcher::setActiveLanguage(int language) {
     MessageBoxTexts::setLanguage(language);
+    if (language != QtTranslations::language())
+        QtTranslations::setLanguage(language);
     if (language == m_active)
         return;
     m_active = language;

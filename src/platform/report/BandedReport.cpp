@@ -1,6 +1,7 @@
 #include "BandedReport.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -77,6 +78,25 @@ void BandedReport::clearData() {
     m_text = nullptr;
 }
 
+int BandedReport::rowCount() const {
+    return m_rows ? std::max(0, m_rows()) : 0;
+}
+
+QString BandedReport::cellText(int row, int column) const {
+    return (m_text && row >= 0) ? m_text(row, column) : QString();
+}
+
+double BandedReport::textWidth(const QString& text, const QFont& font) const {
+    constexpr double kDpi = 1200; // a printer's resolution: no hinting rounds the figure
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(qRound(kDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(kDpi / 0.0254));
+        return image;
+    }();
+    return QFontMetricsF(font, &device).horizontalAdvance(text) / m_page.deviceScale(kDpi);
+}
+
 int BandedReport::print(QPagedPaintDevice& device) {
     device.setPageLayout(m_page.layout());
     m_printedAt = QDateTime::currentDateTime();
@@ -87,7 +107,7 @@ int BandedReport::print(QPagedPaintDevice& device) {
         throw std::runtime_error("Não foi possível iniciar a impressão do relatório.");
     const double scale = m_page.deviceScale(device.logicalDpiY());
     Page page{device, painter, scale, double(device.height()), double(device.width())};
-    const int rows = m_rows ? std::max(0, m_rows()) : 0;
+    const int rows = rowCount();
     startPage(page);
     for (int row = 0; row < rows; ++row) {
         const double height = detailHeight(page, row);
@@ -144,7 +164,7 @@ QString BandedReport::elementText(const ReportElement& element, int row, int pag
     case ElementKind::Text:
         return element.text;
     case ElementKind::DataText:
-        return (m_text && row >= 0) ? m_text(row, element.dataColumn) : QString();
+        return cellText(row, element.dataColumn);
     case ElementKind::SystemDateTime:
         return m_printedAt.toString(element.format);
     case ElementKind::SystemPageNumber:

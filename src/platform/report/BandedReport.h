@@ -4,6 +4,7 @@
 #include "ReportBand.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -36,6 +37,13 @@ public:
     // prints one page with its headers and footer.
     void setData(RowCount rows, CellText text);
     void clearData();
+    // The rows of the data and the text of a column on a row, as the detail band prints them.
+    int rowCount() const;
+    QString cellText(int row, int column) const;
+
+    // How wide `text` prints in `font`, in the report's unit, measured at a printer's resolution so that
+    // the figure holds for the preview, the printer and PDF alike.
+    double textWidth(const QString& text, const QFont& font) const;
 
     // The page header prints on the first page too; the page footer on the last page too.
     bool firstPageHeader = true;

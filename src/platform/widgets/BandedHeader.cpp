@@ -55,6 +55,39 @@ QRect BandedHeader::bandRect(int band) const {
     return QRect(QPoint(left, 0), QPoint(right, bandRowHeight() - 1));
 }
 
+QString BandedHeader::caption(int logicalColumn) const {
+    return model() ? model()->headerData(logicalColumn, orientation()).toString() : QString();
+}
+
+QRect BandedHeader::captionArea(const QRect& section, int logicalColumn) const {
+    QRect r = section.adjusted(kMargin, bandRowHeight(), -kMargin, 0);
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalColumn)
+        r.setRight(r.right() - kArrowRoom);
+    return r;
+}
+
+QRect BandedHeader::captionRect(int logicalColumn) const {
+    if (logicalColumn < 0 || logicalColumn >= count() || isSectionHidden(logicalColumn))
+        return {};
+    return captionArea(QRect(sectionViewportPosition(logicalColumn), 0, sectionSize(logicalColumn), height()),
+                       logicalColumn);
+}
+
+QRect BandedHeader::bandCaptionRect(int band) const {
+    const QRect r = bandRect(band);
+    return r.isEmpty() ? r : r.adjusted(kMargin, 0, -kMargin, 0);
+}
+
+int BandedHeader::captionWidth(int logicalColumn) const {
+    return fontMetrics().horizontalAdvance(caption(logicalColumn)) + 2 * kMargin + kArrowRoom;
+}
+
+int BandedHeader::bandCaptionWidth(int band) const {
+    if (band < 0 || band >= m_bands.size() || m_bands[band].caption.isEmpty())
+        return 0;
+    return fontMetrics().horizontalAdvance(m_bands[band].caption) + 2 * kMargin;
+}
+
 QSize BandedHeader::sizeHint() const {
     QSize s = QHeaderView::sizeHint();
     s.setHeight(std::max(s.height(), fontMetrics().height() + 8) + bandRowHeight());
@@ -74,11 +107,11 @@ void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     painter->drawLine(r.topLeft(), r.topRight());
     painter->drawLine(r.topLeft(), r.bottomLeft());
 
-    QRect textRect = r.adjusted(4, 0, -4, 0);
+    const QRect textRect = captionArea(rect, logicalIndex);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         // A small triangle at the right: up for ascending, down for descending.
-        const int h = 4;
-        const QPoint c(textRect.right() - h, r.center().y());
+        const int h = kArrowHalf;
+        const QPoint c(textRect.right() + kArrowRoom - h, r.center().y());
         QPolygon arrow;
         if (sortIndicatorOrder() == Qt::AscendingOrder)
             arrow << QPoint(c.x() - h, c.y() + h / 2) << QPoint(c.x() + h, c.y() + h / 2)
@@ -89,13 +122,15 @@ void BandedHeader::paintSection(QPainter* painter, const QRect& rect, int logica
         painter->setPen(Qt::NoPen);
         painter->setBrush(palette().color(QPalette::ButtonText));
         painter->drawPolygon(arrow);
-        textRect.setRight(textRect.right() - 2 * h - 4);
     }
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->setFont(font());
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
+    const QVariant alignment =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole) : QVariant();
+    const Qt::Alignment horizontal =
+        alignment.isValid() ? alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+    painter->drawText(textRect, int(horizontal | Qt::AlignVCenter),
+                      fontMetrics().elidedText(caption(logicalIndex), Qt::ElideRight, textRect.width()));
     painter->restore();
 }
 
@@ -114,8 +149,9 @@ void BandedHeader::paintEvent(QPaintEvent* event) {
         painter.drawLine(r.topRight(), r.bottomRight());
         painter.drawLine(r.bottomLeft(), r.bottomRight());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter,
-                         fontMetrics().elidedText(m_bands[b].caption, Qt::ElideRight, r.width() - 8));
+        const QRect text = bandCaptionRect(b);
+        painter.drawText(text, Qt::AlignCenter,
+                         fontMetrics().elidedText(m_bands[b].caption, Qt::ElideRight, text.width()));
     }
 }
 

@@ -23,6 +23,16 @@ public:
     QRect bandRect(int band) const;
     int bandRowHeight() const;
 
+    // Where a column's caption is written, in the header's coordinates: the lower row of its section less
+    // the side margins and, when the section shows it, the sort arrow.
+    QRect captionRect(int logicalColumn) const;
+    // Where a band's caption is written.
+    QRect bandCaptionRect(int band) const;
+    // The narrowest section that shows the whole caption of a column, with room for its sort arrow, and
+    // the narrowest span that shows a band's caption.
+    int captionWidth(int logicalColumn) const;
+    int bandCaptionWidth(int band) const;
+
     QColor bandColor() const { return m_bandColor; }
     QColor columnColor() const { return m_columnColor; }
     void setBandColor(const QColor& color) { m_bandColor = color; }
@@ -37,6 +47,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The caption's part of a section's rectangle.
+    QRect captionArea(const QRect& section, int logicalColumn) const;
+    QString caption(int logicalColumn) const;
+
+    static constexpr int kMargin = 4;
+    static constexpr int kArrowHalf = 4;
+    static constexpr int kArrowRoom = 2 * kArrowHalf + 2;
+
     QList<GridBand> m_bands;
     QColor m_bandColor;
     QColor m_columnColor;

@@ -5,13 +5,19 @@
 
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace platform::widgets {
 
 DbBandedGrid::DbBandedGrid(QWidget* parent) : DbGrid(parent), m_header(new BandedHeader(this)) {
     setHorizontalHeader(m_header);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) { emit titleClicked(column); });
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void DbBandedGrid::setColumnAutoWidth(bool on) {
+    m_autoWidth = on;
+    fitColumns();
 }
 
 void DbBandedGrid::setBands(const QList<GridBand>& bands) {
@@ -34,32 +40,98 @@ void DbBandedGrid::applyColumnLayout() {
     fitColumns();
 }
 
-void DbBandedGrid::fitColumns() {
-    // Columns share the view's width in proportion to their own widths, so no horizontal scrolling.
-    const int available = viewport()->width();
-    int total = 0;
+QList<int> DbBandedGrid::captionWidths() const {
+    QList<int> widths;
     for (int i = 0; i < m_baseWidths.size(); ++i)
-        if (!isColumnHidden(i))
-            total += m_baseWidths[i];
-    if (total <= 0 || available <= 0)
-        return;
-    int used = 0;
-    int last = -1;
-    for (int i = 0; i < m_baseWidths.size(); ++i) {
-        if (isColumnHidden(i))
-            continue;
-        const int w = std::max(20, int(qint64(m_baseWidths[i]) * available / total));
-        setColumnWidth(i, w);
-        used += w;
-        last = i;
+        widths << (isColumnHidden(i) ? 0 : std::max(kNarrowest, m_header->captionWidth(i)));
+    // A band narrower than its caption gives the difference to its last shown column.
+    const QList<GridBand>& bands = m_header->bands();
+    int first = 0;
+    for (int b = 0; b < bands.size(); ++b) {
+        int span = 0;
+        int last = -1;
+        for (int c = first; c < first + bands[b].columnCount && c < widths.size(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            span += widths[c];
+            last = c;
+        }
+        if (last >= 0 && span < m_header->bandCaptionWidth(b))
+            widths[last] += m_header->bandCaptionWidth(b) - span;
+        first += bands[b].columnCount;
     }
-    if (last >= 0 && used != available)
-        setColumnWidth(last, std::max(20, columnWidth(last) + available - used));
+    return widths;
+}
+
+int DbBandedGrid::declaredWidth(int column) const {
+    if (!m_autoWidth || column < 0 || column >= m_baseWidths.size())
+        return DbGrid::declaredWidth(column);
+    return std::max(m_baseWidths[column], captionWidths().value(column));
+}
+
+void DbBandedGrid::fitColumns() {
+    const QList<int> narrowest = captionWidths();
+    QList<int> widths;
+    for (int i = 0; i < m_baseWidths.size(); ++i)
+        widths << std::max(m_baseWidths[i], narrowest[i]);
+    const int available = viewport()->width();
+    if (m_autoWidth && available > 0) {
+        // Columns share the view's width in proportion to their own widths; one whose share would cut its
+        // caption keeps the caption's width and the others share the rest. When the captions alone need
+        // more than the view, every column keeps its caption's width and the view scrolls.
+        QList<bool> atCaption(m_baseWidths.size(), false);
+        for (bool again = true; again;) {
+            again = false;
+            int room = available;
+            qint64 total = 0;
+            for (int i = 0; i < m_baseWidths.size(); ++i) {
+                if (isColumnHidden(i))
+                    continue;
+                if (atCaption[i])
+                    room -= narrowest[i];
+                else
+                    total += m_baseWidths[i];
+            }
+            if (total <= 0)
+                break;
+            int used = 0;
+            int last = -1;
+            for (int i = 0; i < m_baseWidths.size(); ++i) {
+                if (isColumnHidden(i) || atCaption[i])
+                    continue;
+                widths[i] = int(qint64(m_baseWidths[i]) * std::max(0, room) / total);
+                if (widths[i] < narrowest[i]) {
+                    atCaption[i] = true;
+                    again = true;
+                }
+                used += widths[i];
+                last = i;
+            }
+            if (again) {
+                for (int i = 0; i < m_baseWidths.size(); ++i)
+                    if (atCaption[i])
+                        widths[i] = narrowest[i];
+                continue;
+            }
+            if (last >= 0)
+                widths[last] += std::max(0, room - used); // the rounding's remainder
+        }
+    }
+    for (int i = 0; i < widths.size(); ++i)
+        if (!isColumnHidden(i))
+            setColumnWidth(i, std::max(kNarrowest, widths[i]));
 }
 
 void DbBandedGrid::resizeEvent(QResizeEvent* event) {
     DbGrid::resizeEvent(event);
     fitColumns();
+}
+
+void DbBandedGrid::changeEvent(QEvent* event) {
+    DbGrid::changeEvent(event);
+    // The captions' widths follow the font.
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
 }
 
 } // namespace platform::widgets

@@ -11,6 +11,7 @@
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <cmath>
 
 namespace platform::widgets {
 
@@ -185,7 +186,11 @@ int DbGrid::fitWidth(int column) const {
     const QFontMetrics fm = fontMetrics();
     const QFontMetrics header(horizontalHeader()->font());
     const QString caption = m_model->headerData(column, Qt::Horizontal).toString();
-    int width = std::max(header.horizontalAdvance(caption) + 16, fm.averageCharWidth() * chars + 10);
+    // A character's width from what the grids mostly show, upper case and digits: the font's own average
+    // is not to be trusted (the bitmap-derived "MS Sans Serif" file declares one of hundreds of pixels).
+    static const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const double charWidth = double(fm.horizontalAdvance(sample)) / sample.size();
+    int width = std::max(header.horizontalAdvance(caption) + 16, int(std::ceil(charWidth * chars)) + 10);
     if (c.hasButton)
         width += 18;
     return width;

@@ -61,6 +61,9 @@ public:
     DbGridModel* gridModel() const { return m_model; }
     // Width a column with no width of its own gets.
     int fitWidth(int column) const;
+    // The width the column is given, before a view that fits its columns to its own width stretches or
+    // narrows it: what a printed listing of the grid takes, whatever the window's size.
+    virtual int declaredWidth(int column) const { return columnWidth(column); }
     using QTableView::edit;
     // Whether a cell editor is open.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }

@@ -1,18 +1,44 @@
 #include "DbGridDelegate.h"
 
+#include "CellToolTip.h"
 #include "DbGrid.h"
 #include "DbGridModel.h"
 #include "MaskedEdit.h"
 #include "platform/db/Field.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolTip>
 
 namespace platform::widgets {
+
+bool DbGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    if (!event || !view || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString whole = index.data(Qt::ToolTipRole).toString();
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &cell, view) + 1;
+    // The text's room: the cell less the button inside it, when it has one.
+    QRect room = cell.rect;
+    const QList<GridColumn> columns = m_grid->gridModel()->effectiveColumns();
+    if (index.column() < columns.size() && columns[index.column()].hasButton)
+        room.setRight(buttonRect(cell.rect).left() - 1);
+    if (!whole.isEmpty() &&
+        CellToolTip::cuts(cell.text, whole, QFontMetrics(cell.font), room.width() - 2 * margin))
+        QToolTip::showText(event->globalPos(), whole, view->viewport(), cell.rect);
+    else
+        QToolTip::hideText();
+    return true;
+}
 
 DbGridDelegate::DbGridDelegate(DbGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 

@@ -25,6 +25,9 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 public:
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
     // Where the button of a cell with one is drawn.
     static QRect buttonRect(const QRect& cellRect);
 

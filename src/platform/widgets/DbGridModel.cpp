@@ -1,6 +1,7 @@
 #include "DbGridModel.h"
 
 #include "Application.h"
+#include "CellToolTip.h"
 #include "platform/db/DataSource.h"
 
 #include <stdexcept>
@@ -137,9 +138,13 @@ QVariant DbGridModel::data(const QModelIndex& index, int role) const {
         QString text = Field::toText(q->valueAt(index.row(), fi), f.kind());
         // A memo reads as one line in its cell; its editor shows the whole text.
         if (role == Qt::DisplayRole && (column.multiLine || f.kind() == FieldKind::LargeText))
-            text.replace(QLatin1String("\r\n"), QLatin1String(" "))
-                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return CellToolTip::oneLine(text);
         return text;
+    }
+    case Qt::ToolTipRole: {
+        // The whole text, each of its lines on its own; the delegate shows it when the cell cuts it.
+        const QString text = CellToolTip::wholeText(data(index, Qt::EditRole).toString());
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment);

@@ -20,6 +20,18 @@ public:
     static void install(FileDialog* dialog);
 };
 
+// The filter entries a dialog offers for a screen's filter text, in the active language. A bare text
+// (".txt", "*.txt") becomes one entry showing that text and listing the files it names; Qt filters
+// ("Texto (*.txt);;...") are kept. An entry for every file always closes the list, so a file whose name
+// the first entry does not match can still be picked: the screens never test the picked extension.
+class FileDialogFilters {
+public:
+    static QStringList nameFilters(const QString& filter);
+    // "Todos os arquivos (*)" in the active language.
+    static QString allFiles();
+};
+
+// Qt's own dialog, drawn by Qt (not the desktop's) so its texts follow the installed translations.
 class QtFileDialog : public FileDialog {
 public:
     QString getOpenFileName(QWidget* parent, const QString& title, const QString& folder,

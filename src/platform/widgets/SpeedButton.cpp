@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <algorithm>
 
 namespace platform::widgets {
 
@@ -33,6 +36,39 @@ void SpeedButton::setGlyph(const QIcon& glyph) {
 
 QSize SpeedButton::sizeHint() const {
     return QToolButton::sizeHint().expandedTo(QSize(65, 26));
+}
+
+QRect SpeedButton::glyphRect() const {
+    const QSize glyph = icon().isNull() ? QSize(0, 0) : iconSize();
+    const int top = std::max(0, (height() - glyph.height() - fontMetrics().height()) / 2);
+    return QRect(QPoint((width() - glyph.width()) / 2, top), glyph);
+}
+
+QRect SpeedButton::captionRect() const {
+    const QRect glyph = glyphRect();
+    return QRect(0, glyph.top() + glyph.height(), width(), fontMetrics().height());
+}
+
+void SpeedButton::paintEvent(QPaintEvent* event) {
+    if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    // The style's own under-the-picture layout pads both and cuts the caption's lower half at this size.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const bool raised =
+        isEnabled() && (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On));
+    if (raised)
+        painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    if (!icon().isNull())
+        painter.drawPixmap(glyphRect(), icon().pixmap(iconSize(), devicePixelRatio(), mode));
+    painter.setFont(font());
+    // Greyed like the picture when the command is off.
+    painter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(160, 160, 160));
+    painter.drawText(captionRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
 }
 
 namespace {

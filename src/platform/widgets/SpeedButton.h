@@ -19,9 +19,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // With the caption under the picture: where the picture and the caption are drawn. The two sit together
+    // in the middle of the button, the picture on top, with no padding between them, so a 26-pixel button
+    // holds a 12-pixel picture and one line of its 8-point caption.
+    QRect glyphRect() const;
+    QRect captionRect() const;
+
     // Simple pictures drawn in code for the standard commands (no image files).
     enum class Picture { New, Edit, Delete, View, Save, Cancel, Search, Filter, Print, Refresh, Close, Ok };
     static QIcon standardGlyph(Picture picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace platform::widgets

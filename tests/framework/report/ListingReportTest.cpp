@@ -204,10 +204,13 @@ TEST_F(ListingReportTest, ABandedViewPrintsItsShownColumnsAndAPlainGridItsHidden
         print([&](TF_Listagem5& r) { r.CriaRelatorio(*banded); }, QStringLiteral("b"));
     EXPECT_TRUE(bandedPdf.word(1, QStringLiteral("Espécie")).box.isEmpty());
     EXPECT_TRUE(bandedPdf.word(1, QStringLiteral("NF")).box.isEmpty());
-    // The shown columns close up at their on-screen widths (the banded view fits them to its width);
-    // numbers and texts are right-aligned in a rich-grid view.
-    const double keyWidth = banded->columnWidth(0);
-    const double documentWidth = banded->columnWidth(2);
+    // The shown columns close up at the widths they are given, not at their share of the 1200-pixel view
+    // that fits them to its width (a maximised window would push columns off the page); numbers and texts
+    // are right-aligned in a rich-grid view.
+    const double keyWidth = banded->declaredWidth(0);
+    const double documentWidth = banded->declaredWidth(2);
+    EXPECT_EQ(keyWidth, 80);
+    ASSERT_GT(banded->columnWidth(0), keyWidth) << "the view stretches its columns";
     EXPECT_NEAR(bandedPdf.word(1, QStringLiteral("Chave")).box.right(), at(1 + keyWidth), 2.0);
     EXPECT_NEAR(bandedPdf.word(1, QStringLiteral("Documento")).box.right(),
                 at(1 + keyWidth + 10 + documentWidth), 2.0);

@@ -142,6 +142,36 @@ TEST_F(QueryTest, InsertPostApplyAndCommitWriteTheRow) {
     EXPECT_EQ(events, (QStringList{"beforeInsert", "afterInsert", "afterScroll", "beforePost", "afterPost"}));
 }
 
+TEST_F(QueryTest, ReleasingWrittenRecordsKeepsOnlyThePendingOnesAndLeavesTheDatabaseAlone) {
+    q.open();
+    const int before = q.recordCount();
+    ASSERT_GT(before, 0);
+    q.append();
+    q.fieldByName(QStringLiteral("ID")).setAsFloat(10);
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("gravado"));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    q.append();
+    q.fieldByName(QStringLiteral("ID")).setAsFloat(11);
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("pendente"));
+    EXPECT_THROW(q.releaseWrittenRecords(), DataSetError); // not while a record is being edited
+    q.post();
+    q.releaseWrittenRecords();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("pendente"));
+    EXPECT_TRUE(q.updatesPending());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"APP.ITEM\""), before + 1);
+    q.applyUpdates();
+    q.commitUpdates();
+    q.releaseWrittenRecords();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.eof());
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), before + 2);
+}
+
 TEST_F(QueryTest, ModifyAndDeleteFindTheRowByItsOldKey) {
     q.open();
     q.locate(QStringLiteral("ID"), 2);

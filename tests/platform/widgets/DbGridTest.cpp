@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace platform::widgets;
 using platform::db::DataSetState;
@@ -479,3 +480,40 @@ TEST_F(DbGridTest, SwitchingOrLosingTheDatasetEmptiesTheGrid) {
 }
 
 } // namespace
+
+TEST_F(DbGridTest, ACellThatCutsItsTextOrHoldsSeveralLinesShowsTheWholeTextOneLinePerMessage) {
+    struct Case {
+        const char* stored;
+        int width;
+        const char* shown;   // the cell's one line
+        const char* toolTip; // empty: none
+    } cases[] = {
+        {"curto", 300, "curto", ""},
+        {"uma observação comprida demais", 60, "uma observação comprida demais",
+         "uma observação comprida demais"},
+        {"- A Placa <ZZZ9999>\r- Frentista (999)", 600, "- A Placa <ZZZ9999> - Frentista (999)",
+         "- A Placa <ZZZ9999>\n- Frentista (999)"},
+        {"- Um\r\n- Dois\n- Três", 600, "- Um - Dois - Três", "- Um\n- Dois\n- Três"},
+    };
+    GridColumn obs = column("OBS", QStringLiteral("Obs"), 100);
+    obs.multiLine = true;
+    grid.setColumns({column("ID", QStringLiteral("Id"), 40), obs});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        q.close();
+        QString sql = QStringLiteral("UPDATE \"APP.ITEM\" SET OBS = '%1' WHERE ID = 1")
+                          .arg(QString::fromUtf8(c.stored));
+        raw(sql.toUtf8().constData());
+        q.open();
+        grid.setColumnWidth(1, c.width);
+        settle();
+        EXPECT_EQ(shown(0, "OBS"), QString::fromUtf8(c.shown));
+        const QRect rect = grid.visualRect(cell(0, "OBS"));
+        QHelpEvent help(QEvent::ToolTip, rect.center(), grid.viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(grid.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromUtf8(c.toolTip));
+        QToolTip::hideText();
+    }
+}
