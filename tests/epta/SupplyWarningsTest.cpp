@@ -202,6 +202,23 @@ TEST_F(SupplyWarningsTest, ALineOutsideThePreparedPeriodIsLookedUpOnItsOwnWithTh
     EXPECT_EQ(found, second.warnings);
 }
 
+TEST_F(SupplyWarningsTest, AFileLongerThanOneReadingBlockFindsRepeatsAndOtherImportsAcrossBlocks) {
+    // The load reads the other imports block by block of the file; a repeat of an early line and a supply
+    // of another import late in the file are still found, and named by their line.
+    QList<erpdb::SupplyRecord> file;
+    for (int i = 0; i < 2100; ++i) {
+        erpdb::SupplyRecord r = supply(10000 + i, QTime(7, 0));
+        r.odometer = 0; // not read: no odometer warnings in the way
+        file << r;
+    }
+    const Loaded earlier = load({file[2080]});
+    file[2049] = file[4];
+    const Loaded loaded = load(file);
+    EXPECT_EQ(loaded.warnings[2049], QStringList{repeated(5)});
+    EXPECT_EQ(loaded.warnings[2080], QStringList{alreadyImported(earlier.importId, "Pendente")});
+    EXPECT_EQ(loaded.summary.linesWithWarnings(), 2);
+}
+
 TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
     struct Case {
         const char* name;
