@@ -22,28 +22,25 @@ void ProgressLog::clearLog() {
     m_dropped = 0;
 }
 
-void ProgressLog::dropOldest() {
+void ProgressLog::dropOldest(int count) {
+    // The note is the first line. The first time, the oldest line gives its place to it and the next
+    // `count - 1` go; later the `count` lines after it go.
     QTextDocument* doc = document();
+    const QTextBlock from = m_dropped == 0 ? doc->firstBlock() : doc->firstBlock().next();
+    QTextBlock to = from;
+    for (int i = m_dropped == 0 ? 1 : 0; i < count; ++i)
+        to = to.next();
     QTextCursor cursor(doc);
-    if (m_dropped == 0) {
-        // The oldest line gives its place to the note.
-        cursor.movePosition(QTextCursor::StartOfBlock);
-    } else {
-        // The note is the first line; the oldest line kept is the second.
-        cursor.setPosition(doc->firstBlock().next().position());
-        cursor.setPosition(doc->firstBlock().next().next().position(), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.setPosition(0);
-    }
-    ++m_dropped;
-    --m_kept;
+    cursor.setPosition(from.position());
+    cursor.setPosition(to.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_dropped += count;
+    m_kept -= count;
+    cursor.setPosition(0);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat format;
     format.setForeground(QColor(Qt::darkGray));
-    cursor.insertText(QStringLiteral("(%1 linhas anteriores foram omitidas; são mostradas as últimas %2.)")
-                          .arg(m_dropped)
-                          .arg(kKeptLines),
-                      format);
+    cursor.insertText(QStringLiteral("(%1 linhas anteriores foram omitidas.)").arg(m_dropped), format);
 }
 
 void ProgressLog::add(const QString& text, const QColor& colour) {
@@ -59,7 +56,7 @@ void ProgressLog::add(const QString& text, const QColor& colour) {
     cursor.insertText(text, format);
     m_hasLines = true;
     if (++m_kept > kKeptLines)
-        dropOldest();
+        dropOldest(kDroppedAtOnce);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     if (focusPolicy() != Qt::NoFocus && isVisible())
         setFocus();

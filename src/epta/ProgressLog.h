@@ -8,15 +8,17 @@ class QProgressBar;
 namespace epta {
 
 // The progress log of an action and the bar that goes with it: one line per entry, in its colour (bold
-// unless black), always scrolled to the last line. It keeps what a person can read, the last `kKeptLines`
-// lines, with a first line telling how many were left out; every line still goes out through `lineAdded`.
-// While entries come in, the window repaints and answers a few dozen times a second.
+// unless black), always scrolled to the last line. It keeps what a person can read, at most the last
+// `kKeptLines` lines, with a first line telling how many were left out; every line still goes out through
+// `lineAdded`. While entries come in, the window repaints and answers a few dozen times a second.
 class ProgressLog : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ProgressLog(QWidget* parent = nullptr);
 
     static constexpr int kKeptLines = 10000;
+    // Lines are left out this many at a time: each removal lays the log out again.
+    static constexpr int kDroppedAtOnce = 500;
 
     void add(const QString& text, const QColor& colour);
     void clearLog();
@@ -34,7 +36,8 @@ signals:
 
 private:
     // Leaves out the oldest line kept and counts it in the first line.
-    void dropOldest();
+    // Leaves out the `count` oldest lines and tells in the first line how many were left out so far.
+    void dropOldest(int count);
     // Whether the window is due to repaint; restarts the clock when it is.
     bool repaintDue();
 
