@@ -134,7 +134,8 @@ OdbcConnection::OdbcConnection(void* dbc, void* env) : m_dbc(dbc), m_env(env) {
     SQLSMALLINT length = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
         m_dbmsName = QString::fromUtf8(reinterpret_cast<const char*>(name));
-    // Anything but an Oracle server is taken for the embedded engine reached through its ODBC driver.
+    // The embedded engine reached through its ODBC driver gets the statements through the dialect's
+    // translator; any other server (the ERP's Oracle) gets them as they are written.
     m_translates = m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     if (m_translates)
