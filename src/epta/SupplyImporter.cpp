@@ -1,5 +1,6 @@
 #include "SupplyImporter.h"
 
+#include "Afterwards.h"
 #include "EptaStatements.h"
 #include "SupplyFileReader.h"
 #include "platform/db/RegionalSettings.h"
@@ -88,10 +89,7 @@ bool SupplyImporter::load(const QStringList& lines) {
 bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     bool passed = true;
     m_items.disableControls();
-    struct Enable {
-        Query& q;
-        ~Enable() { q.enableControls(); }
-    } enable{m_items};
+    const Afterwards enable([this] { m_items.enableControls(); });
     m_warnings = std::make_unique<SupplyWarnings>(
         m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     const SupplyFactsReader facts(m_items);

@@ -1,5 +1,6 @@
 #include "SupplyLineValidator.h"
 
+#include "Afterwards.h"
 #include "EptaStatements.h"
 #include "SupplyFileReader.h"
 #include "shared/SharedRoutines.h"
@@ -39,10 +40,7 @@ QStringList SupplyLineValidator::check(const SupplyLine& line) {
     const QString plate = shared::Substitui(line.vehicle, QStringLiteral(" "), QString());
     const QString& product = line.product;
     {
-        struct Close {
-            Query& q;
-            ~Close() { q.close(); }
-        } close{m_plate};
+        const Afterwards close([this] { m_plate.close(); });
         m_plate.paramByName(QStringLiteral("PLACA")).setAsString(plate);
         m_plate.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsString(product);
         m_plate.open();

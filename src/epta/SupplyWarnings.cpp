@@ -1,5 +1,6 @@
 #include "SupplyWarnings.h"
 
+#include "Afterwards.h"
 #include "BrazilianNumber.h"
 #include "EptaStatements.h"
 #include "ImportState.h"
@@ -46,12 +47,6 @@ void bind(Query& q, const char* name, const std::optional<double>& value) {
     else
         p.setValue(QVariant(), platform::db::ParamKind::Number);
 }
-
-// Closes a statement once its row was read, also when reading it failed.
-struct Closing {
-    Query& q;
-    ~Closing() { q.close(); }
-};
 
 } // namespace
 
@@ -192,7 +187,7 @@ std::optional<SupplyWarnings::OtherImport> SupplyWarnings::otherImportOf(const S
         const auto found = m_otherSupplies.constFind(key);
         return found == m_otherSupplies.cend() ? std::nullopt : std::optional<OtherImport>(*found);
     }
-    const Closing closing{m_otherImport};
+    const Afterwards closing([this] { m_otherImport.close(); });
     m_otherImport.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
     bind(m_otherImport, "CODIGO_EMPRESA", line.company);
     bind(m_otherImport, "NUMERO_POSTO", line.station);
@@ -217,7 +212,7 @@ std::optional<SupplyWarnings::Reading> SupplyWarnings::otherImportsHighest(const
     };
     double highest = 0;
     {
-        const Closing closing{m_odometer};
+        const Afterwards closing([this] { m_odometer.close(); });
         bindLine(m_odometer);
         m_odometer.open();
         const platform::db::Field& found = m_odometer.fieldByName(QStringLiteral("HODOMETRO"));
@@ -225,7 +220,7 @@ std::optional<SupplyWarnings::Reading> SupplyWarnings::otherImportsHighest(const
             return std::nullopt;
         highest = found.asFloat();
     }
-    const Closing closing{m_odometerDate};
+    const Afterwards closing([this] { m_odometerDate.close(); });
     bindLine(m_odometerDate);
     m_odometerDate.paramByName(QStringLiteral("HODOMETRO")).setAsFloat(highest);
     m_odometerDate.open();

@@ -13,6 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/RegionalSettings.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/CellToolTip.h"
 #include "platform/widgets/DbBandedGrid.h"
 #include "platform/widgets/DbText.h"
 #include "platform/widgets/Default2.h"
@@ -288,8 +289,9 @@ qint64 TF_IntegracaoEPTADetalhe::itemAt(int row) const {
 QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
     QStringList lines;
     if (const platform::db::Field* message = qryImportacaoItem.findField(QStringLiteral("MENSAGEM_ERRO")))
-        for (const QString& entry :
-             qryImportacaoItem.valueAt(row, message->index()).toString().split(QLatin1Char('\r')))
+        for (const QString& entry : platform::widgets::CellToolTip::wholeText(
+                                        qryImportacaoItem.valueAt(row, message->index()).toString())
+                                        .split(QLatin1Char('\n')))
             if (!entry.trimmed().isEmpty())
                 lines << entry;
     lines << m_avisos.value(itemAt(row));
