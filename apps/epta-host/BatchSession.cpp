@@ -1,6 +1,7 @@
 #include "BatchSession.h"
 
 #include "LineEcho.h"
+#include "ResultText.h"
 #include "TerminalText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -51,7 +52,7 @@ QString query(platform::db::Connection& db, const QString& sql, qlonglong id) {
             return {};
         QStringList columns;
         for (const QVariant& value : result.rows.front())
-            columns << value.toString();
+            columns << ResultText::of(value);
         return columns.join(QLatin1Char('|'));
     } catch (const platform::db::DatabaseError& e) {
         TerminalText::printLine(stderr, e.message());

@@ -2,6 +2,7 @@
 // and `epta-host watch` as child processes on real database files and folders.
 
 #include "HostOptions.h"
+#include "ResultText.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "support/QtPrinters.h"
@@ -167,6 +168,31 @@ TEST(HostReports, TheCommandLineOfWatchAndJson) {
     EXPECT_TRUE(watch->watch && watch->json && watch->process && watch->batch);
     EXPECT_EQ(watch->watchFolder, QStringLiteral("/srv/entrada"));
     EXPECT_EQ(watch->intervalSeconds, 10);
+}
+
+TEST(HostReports, CountsAndKeysReadBackAsTheWholeNumbersTheyAre) {
+    // The database answers a count as a floating-point number; from 100,000 on, its default text was
+    // "1e+05", which the report printed and then read back as 0.
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {QVariant(0.0), "0"},
+        {QVariant(14.0), "14"},
+        {QVariant(100000.0), "100000"},
+        {QVariant(200000.0), "200000"},
+        {QVariant(1234567890123.0), "1234567890123"},
+        {QVariant(-3.0), "-3"},
+        {QVariant(2.5), "2.5"},
+        {QVariant(qlonglong(200000)), "200000"},
+        {QVariant(QStringLiteral("R")), "R"},
+        {QVariant(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ResultText::of(c.value), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(ResultText::of(QVariant(200000.0)).toLongLong(), 200000);
 }
 
 TEST(HostReports, ImportJsonWritesOneObjectPerFileAndTheLogGoesToStandardError) {
