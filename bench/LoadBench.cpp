@@ -7,8 +7,9 @@
 // What the warnings cost: each run loads the sizes twice, each time into a new demo database, once as the
 // product does and once with the warnings turned off and the two indexes only they read dropped; the order
 // of the two alternates from run to run. The summary gives, per size, the median and range of both and of
-// the cost (with / without - 1) of each run. `--runs N` (3 unless given); `--with` or `--without` loads
-// one way only (for a profiler).
+// the cost (with / without - 1) of each run, on the wall and in processor time. `--runs N` (3 unless
+// given); `--with` or `--without` loads one way only (for a profiler); `--no-floor` leaves the floor out;
+// `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out).
 #include "epta/EptaObjects.h"
 #include "epta/SupplyImporter.h"
 #include "epta/TF_IntegracaoEPTA.h"
@@ -165,8 +166,9 @@ struct Figures {
 
 // Loads every size, in order, into a new demo database; with `warnings` off the two indexes only the
 // warnings read are dropped and the importer looks for none.
-QList<Figures> pass(const QList<int>& sizes, bool warnings) {
-    QTemporaryDir dir;
+QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QString& where) {
+    QTemporaryDir dir =
+        where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where + QStringLiteral("/bench_load-XXXXXX"));
     const QString db = dir.filePath(QStringLiteral("demo.db"));
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
     erpdb::Connection connection = erpdb::openDatabase(db);
@@ -194,8 +196,8 @@ QList<Figures> pass(const QList<int>& sizes, bool warnings) {
                     .scalar(QStringLiteral(
                         "SELECT MAX(ID_IMPORTACAO_DADOS_EPTA) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
                     .toLongLong();
-            figures << Figures{load.seconds, load.cpu, loadRaw(connection.handle(), path, importId),
-                               load.warned};
+            figures << Figures{load.seconds, load.cpu,
+                               floor ? loadRaw(connection.handle(), path, importId) : qQNaN(), load.warned};
         }
         screen.reset();
         shared::DataModule_Library = nullptr;
@@ -225,10 +227,16 @@ int main(int argc, char** argv) {
     QList<int> sizes;
     int runs = 3;
     QList<bool> only; // one way only: with warnings (true) or without
+    bool floor = true;
+    QString where;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (arg == "--dir" && i + 1 < argc)
+            where = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--no-floor")
+            floor = false;
         else if (arg == "--with" || arg == "--without")
             only = {arg == "--with"};
         else if (const int lines = arg.toInt(); lines > 0)
@@ -256,7 +264,7 @@ int main(int argc, char** argv) {
             order = run % 2 ? QList<bool>{true, false} : QList<bool>{false, true};
         QList<Figures> withFigures, withoutFigures;
         for (bool warnings : order) {
-            const QList<Figures> figures = pass(sizes, warnings);
+            const QList<Figures> figures = pass(sizes, warnings, floor, where);
             for (qsizetype i = 0; i < sizes.size(); ++i) {
                 const Figures& f = figures[i];
                 std::printf("%4d %9s %8d %10.2f %8.2f %11.0f %10.0f %7.2f %15.3f %7d\n", run,

@@ -26,6 +26,11 @@ ParamKind paramKindOf(FieldKind kind) {
     return ParamKind::Unknown;
 }
 
+// The values held by two variants of type T, compared where they are.
+template <typename T> bool equalAs(const QVariant& a, const QVariant& b) {
+    return *static_cast<const T*>(a.constData()) == *static_cast<const T*>(b.constData());
+}
+
 // Whether writing `now` over `before` stores what is already there: both null, or values of the same
 // type that are equal to the last bit (a number differing in its last decimal differs; a date-time by its
 // day, time and time spec).
@@ -36,14 +41,14 @@ bool sameStoredValue(const QVariant& now, const QVariant& before) {
         return false;
     switch (now.typeId()) {
     case QMetaType::Double:
-        return now.toDouble() == before.toDouble();
+        return equalAs<double>(now, before);
     case QMetaType::QString:
-        return now.toString() == before.toString();
+        return equalAs<QString>(now, before);
     case QMetaType::QByteArray:
-        return now.toByteArray() == before.toByteArray();
+        return equalAs<QByteArray>(now, before);
     case QMetaType::QDateTime: {
-        const QDateTime a = now.toDateTime();
-        const QDateTime b = before.toDateTime();
+        const auto& a = *static_cast<const QDateTime*>(now.constData());
+        const auto& b = *static_cast<const QDateTime*>(before.constData());
         return a.date() == b.date() && a.time() == b.time() && a.timeSpec() == b.timeSpec();
     }
     default:
@@ -225,7 +230,8 @@ UpdateSql::Prepared& UpdateSql::prepareModify(Query& dataSet, const QVector<QVar
     QByteArray kept(assignments.size(), '1');
     for (qsizetype i = 0; i < assignments.size(); ++i) {
         const int field = assignments[i].field;
-        if (field >= 0 && sameStoredValue(values.value(field), oldValues.value(field)))
+        if (field >= 0 && field < values.size() && field < oldValues.size() &&
+            sameStoredValue(values[field], oldValues[field]))
             kept[i] = '0';
     }
     if (!kept.contains('0'))
