@@ -1,5 +1,6 @@
 #include "platform/db/UpdateSql.h"
 
+#include "platform/db/OdbcDriver.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
 
@@ -12,11 +13,19 @@ using namespace platform::db;
 
 namespace {
 
-// The item table with a trigger per column that notes each column an UPDATE assigns, whatever its value.
-class UpdateSqlTest : public testsupport::DbFixture {
+// The item table with a trigger per column that notes each column an UPDATE assigns, whatever its value;
+// run through the embedded engine's driver and through ODBC, which reads values back by other paths.
+class UpdateSqlTest : public testsupport::DbFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
+        if (QLatin1String(GetParam()) == QLatin1String("odbc")) {
+            db = std::make_unique<Database>(QStringLiteral("Data_Base"));
+            odbcHandles =
+                OdbcDriver::connect(QStringLiteral("Driver=%1;Database=%2")
+                                        .arg(SQLITE_ODBC_DRIVER, dir.path(QStringLiteral("test.db"))));
+            db->attach({QStringLiteral("odbc"), odbcHandles.dbc});
+        }
         raw("CREATE TABLE ATRIBUIDAS(COLUNA TEXT)");
         for (const char* column : {"ID", "NOME", "PRECO", "DATA", "OBS", "FOTO"})
             raw(QStringLiteral("CREATE TRIGGER ATRIBUI_%1 AFTER UPDATE OF %1 ON \"APP.ITEM\" BEGIN "
@@ -33,6 +42,13 @@ protected:
         q.setUpdateObject(&upd);
         q.setCachedUpdates(true);
         q.open();
+    }
+
+    void TearDown() override {
+        q.close();
+        db.reset();
+        OdbcDriver::disconnect(odbcHandles);
+        DbFixture::TearDown();
     }
 
     // The fixture's three rows again, as they were.
@@ -69,11 +85,12 @@ protected:
 
     Field& field(const char* name) { return q.fieldByName(QString::fromLatin1(name)); }
 
+    OdbcDriver::Handles odbcHandles;
     Query q;
     UpdateSql upd;
 };
 
-TEST_F(UpdateSqlTest, AModifyAssignsOnlyTheColumnsWhoseValuesChanged) {
+TEST_P(UpdateSqlTest, AModifyAssignsOnlyTheColumnsWhoseValuesChanged) {
     // Row 1: 'Diesel', 5.5, 25/02/2023, 'texto', no photo. Row 3: 'Óleo' and nothing else.
     struct Case {
         const char* what;
@@ -167,7 +184,7 @@ TEST_F(UpdateSqlTest, AModifyAssignsOnlyTheColumnsWhoseValuesChanged) {
     }
 }
 
-TEST_F(UpdateSqlTest, AChangeAfterAWrittenOneIsComparedWithWhatWasWritten) {
+TEST_P(UpdateSqlTest, AChangeAfterAWrittenOneIsComparedWithWhatWasWritten) {
     EXPECT_EQ(write(1, [&](Query&) { field("NOME").setAsString(QStringLiteral("Arla")); }),
               QStringList{"NOME"});
     // Back to the value read at first: a change from what the row now holds.
@@ -188,29 +205,38 @@ TEST_F(UpdateSqlTest, AChangeAfterAWrittenOneIsComparedWithWhatWasWritten) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND PRECO = 7 AND OBS = 'outro'"), 1);
 }
 
-TEST_F(UpdateSqlTest, OnlyAColumnSetToItsOwnParameterIsLeftOut) {
-    // An assignment of anything else may write what the row does not hold, changed fields or not.
-    upd.modifySql().setText(QStringLiteral("UPDATE APP.ITEM SET NOME = :NOME, PRECO = PRECO + 1,\n"
-                                           "  OBS = upper(:OBS), DATA = :PRECO WHERE ID = :OLD_ID"));
-    EXPECT_EQ(write(1, [](Query&) {}), (QStringList{"DATA", "OBS", "PRECO"}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND NOME = 'Diesel' AND PRECO = 6.5 AND "
-                    "OBS = 'TEXTO' AND DATA = 5.5"),
-              1);
-}
-
-TEST_F(UpdateSqlTest, AStatementOfAnotherFormRunsAsDeclared) {
+TEST_P(UpdateSqlTest, OnlyAColumnSetToItsOwnParameterIsLeftOut) {
+    // Anything else may write what the row does not hold, changed fields or not; a statement of another
+    // form runs as declared. No field is set.
     struct Case {
         const char* statement;
         QStringList assigned;
+        const char* stored;
     } cases[] = {
-        {"UPDATE APP.ITEM SET (NOME, OBS) = (:NOME, :OBS) WHERE ID = :OLD_ID;", {"NOME", "OBS"}},
-        {"INSERT INTO ATRIBUIDAS SELECT 'NOME' FROM DUAL WHERE :NOME = :OLD_NOME", {"NOME"}},
+        {"UPDATE APP.ITEM SET NOME = :NOME, PRECO = PRECO + 1,\n"
+         "  OBS = upper(:OBS), DATA = :PRECO WHERE ID = :OLD_ID",
+         {"DATA", "OBS", "PRECO"},
+         "SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND NOME = 'Diesel' AND PRECO = 6.5 AND "
+         "OBS = 'TEXTO' AND DATA = 5.5"},
+        {"UPDATE APP.ITEM SET (NOME, OBS) = (:NOME, :OBS) WHERE ID = :OLD_ID;",
+         {"NOME", "OBS"},
+         "SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND NOME = 'Diesel' AND OBS = 'texto'"},
+        {"INSERT INTO ATRIBUIDAS SELECT 'NOME' FROM DUAL WHERE :NOME = :OLD_NOME",
+         {"NOME"},
+         "SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND NOME = 'Diesel'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
+        reset();
         upd.modifySql().setText(QString::fromLatin1(c.statement));
         EXPECT_EQ(write(1, [](Query&) {}), c.assigned);
+        EXPECT_EQ(count(c.stored), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, UpdateSqlTest, ::testing::Values("sqlite3", "odbc"),
+                         [](const ::testing::TestParamInfo<const char*>& driver) {
+                             return std::string(driver.param);
+                         });
 
 } // namespace
