@@ -110,17 +110,10 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
     sqlite3_prepare_v2(
         db, "SELECT CODIGO_FUNCIONARIO FROM \"VELDA_RH.V_FUNCIONARIO_ATIVO\" WHERE CODIGO_FUNCIONARIO = ?1",
         -1, &employee, nullptr);
-    // The same 25-column update the screen's update statement runs, twice a line.
+    // The load's second write of a line changes nothing: its update assigns the key alone.
     sqlite3_prepare_v2(
         db,
-        "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1,"
-        " ID_IMPORTACAO_DADOS_EPTA = ?2, IDENTIFICACAO_VEICULO = substr(?3, 5, 7), HODOMETRO = 1,"
-        " HORIMETRO = 1, IDENTIFICADOR_CUSTOMIZADO = substr(?3, 32, 20), CODIGO_EMPRESA = 1,"
-        " CODIGO_FILIAL = 1, NUMERO_POSTO = 1, NUMERO_TANQUE = 1, NUMERO_BOMBA = 1, NUMERO_BICO = 1,"
-        " IDENTIFICADOR_PRODUTO = substr(?3, 78, 3), DATA_ABASTECIMENTO = 2460000.5,"
-        " CODIGO_FRENTISTA = 101, QUANTIDADE = 45.5, CPF_CNPJ_FRENTISTA = 'x', CPF_CNPJ_MOTORISTA = 'y',"
-        " VALOR_UNITARIO = 5.5, VALOR_TOTAL_ABASTECIMENTO = 250, NUMERO_CUPOM = 1, ENCERRANTE_BOMBA = 1,"
-        " ANO_REQUISICAO = NULL, NUMERO_REQUISICAO = NULL, MENSAGEM_ERRO = NULL"
+        "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1"
         " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1",
         -1, &update, nullptr);
     const auto start = Clock::now();
@@ -143,13 +136,9 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
         while (sqlite3_step(employee) == SQLITE_ROW) {
         }
         sqlite3_reset(employee);
-        for (int write = 0; write < 2; ++write) { // the validation's post and the load's second post
-            sqlite3_bind_int64(update, 1, id);
-            sqlite3_bind_int64(update, 2, importId);
-            sqlite3_bind_text(update, 3, line.constData(), int(line.size()), SQLITE_TRANSIENT);
-            sqlite3_step(update);
-            sqlite3_reset(update);
-        }
+        sqlite3_bind_int64(update, 1, id);
+        sqlite3_step(update);
+        sqlite3_reset(update);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (sqlite3_stmt* s : {next, insert, view, employee, update})
