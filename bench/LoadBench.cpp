@@ -3,7 +3,15 @@
 // validation view, the employee view, the second write of the line), each committed on its own, through raw
 // prepared SQLite statements. Prints lines per second, the ratio, and the time per line of each size (it
 // must not grow with the file).
+//
+// What the warnings cost: each run loads the sizes twice, each time into a new demo database, once as the
+// product does and once with the warnings turned off and the two indexes only they read dropped; the order
+// of the two alternates from run to run. The summary gives, per size, the median and range of both and of
+// the cost (with / without - 1) of each run, on the wall and in processor time. `--runs N` (3 unless
+// given); `--with` or `--without` loads one way only (for a profiler); `--no-floor` leaves the floor out;
+// `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out).
 #include "epta/EptaObjects.h"
+#include "epta/SupplyImporter.h"
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
@@ -19,13 +27,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Seconds of processor time this process has used: on a machine shared with other work it moves less
+// than the clock on the wall.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 QString writeFile(const QTemporaryDir& dir, int lines) {
     const QString path = dir.filePath(QStringLiteral("abast_%1.txt").arg(lines));
@@ -35,23 +53,34 @@ QString writeFile(const QTemporaryDir& dir, int lines) {
     return path;
 }
 
-// Loads `path` into a new import through the screens; answers the seconds the load took.
-double loadThroughScreen(epta::TF_IntegracaoEPTA& screen, platform::widgets::ScriptedFileDialog& files,
-                         platform::widgets::ScriptedMessageBoxes& boxes, const QString& path) {
+struct Load {
     double seconds = -1;
+    double cpu = -1; // processor seconds
+    int warned = 0;  // lines with warnings
+};
+
+// Loads `path` into a new import through the screens; answers the seconds the load took.
+Load loadThroughScreen(epta::TF_IntegracaoEPTA& screen, platform::widgets::ScriptedFileDialog& files,
+                       platform::widgets::ScriptedMessageBoxes& boxes, const QString& path) {
+    Load load;
     QTimer::singleShot(0, [&] {
         QWidget* detail = QApplication::activeModalWidget();
         if (!detail || detail->objectName() != QLatin1String("F_IntegracaoEPTADetalhe"))
             return;
         files.answer(path);
         const auto start = Clock::now();
+        const double startCpu = cpuSeconds();
         detail->findChild<QAbstractButton*>(QStringLiteral("B_Importar"))->click();
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        load.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        load.cpu = cpuSeconds() - startCpu;
+        QVariantMap warned;
+        QMetaObject::invokeMethod(detail, "warningsByItem", Q_RETURN_ARG(QVariantMap, warned));
+        load.warned = int(warned.size());
         boxes.answer(platform::widgets::mrNo);
         detail->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
     });
     screen.B_Adiciona->click();
-    return seconds;
+    return load;
 }
 
 // The floor: the statements a line costs, straight on the engine.
@@ -81,17 +110,10 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
     sqlite3_prepare_v2(
         db, "SELECT CODIGO_FUNCIONARIO FROM \"VELDA_RH.V_FUNCIONARIO_ATIVO\" WHERE CODIGO_FUNCIONARIO = ?1",
         -1, &employee, nullptr);
-    // The same 25-column update the screen's update statement runs, twice a line.
+    // The load's second write of a line changes nothing: its update assigns the key alone.
     sqlite3_prepare_v2(
         db,
-        "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1,"
-        " ID_IMPORTACAO_DADOS_EPTA = ?2, IDENTIFICACAO_VEICULO = substr(?3, 5, 7), HODOMETRO = 1,"
-        " HORIMETRO = 1, IDENTIFICADOR_CUSTOMIZADO = substr(?3, 32, 20), CODIGO_EMPRESA = 1,"
-        " CODIGO_FILIAL = 1, NUMERO_POSTO = 1, NUMERO_TANQUE = 1, NUMERO_BOMBA = 1, NUMERO_BICO = 1,"
-        " IDENTIFICADOR_PRODUTO = substr(?3, 78, 3), DATA_ABASTECIMENTO = 2460000.5,"
-        " CODIGO_FRENTISTA = 101, QUANTIDADE = 45.5, CPF_CNPJ_FRENTISTA = 'x', CPF_CNPJ_MOTORISTA = 'y',"
-        " VALOR_UNITARIO = 5.5, VALOR_TOTAL_ABASTECIMENTO = 250, NUMERO_CUPOM = 1, ENCERRANTE_BOMBA = 1,"
-        " ANO_REQUISICAO = NULL, NUMERO_REQUISICAO = NULL, MENSAGEM_ERRO = NULL"
+        "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1"
         " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1",
         -1, &update, nullptr);
     const auto start = Clock::now();
@@ -114,13 +136,9 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
         while (sqlite3_step(employee) == SQLITE_ROW) {
         }
         sqlite3_reset(employee);
-        for (int write = 0; write < 2; ++write) { // the validation's post and the load's second post
-            sqlite3_bind_int64(update, 1, id);
-            sqlite3_bind_int64(update, 2, importId);
-            sqlite3_bind_text(update, 3, line.constData(), int(line.size()), SQLITE_TRANSIENT);
-            sqlite3_step(update);
-            sqlite3_reset(update);
-        }
+        sqlite3_bind_int64(update, 1, id);
+        sqlite3_step(update);
+        sqlite3_reset(update);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (sqlite3_stmt* s : {next, insert, view, employee, update})
@@ -128,23 +146,28 @@ double loadRaw(sqlite3* db, const QString& path, long long importId) {
     return seconds;
 }
 
-} // namespace
+struct Figures {
+    double screen = 0;
+    double cpu = 0;
+    double floor = 0;
+    int warned = 0;
+};
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Sizes on the command line (a small one for a profiler); 1,000 and 10,000 lines otherwise.
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int lines = QByteArray(argv[i]).toInt(); lines > 0)
-            sizes << lines;
-    if (sizes.isEmpty())
-        sizes = {1000, 10000};
-    QTemporaryDir dir;
+// Loads every size, in order, into a new demo database; with `warnings` off the two indexes only the
+// warnings read are dropped and the importer looks for none.
+QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QString& where) {
+    QTemporaryDir dir =
+        where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where + QStringLiteral("/bench_load-XXXXXX"));
     const QString db = dir.filePath(QStringLiteral("demo.db"));
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
     erpdb::Connection connection = erpdb::openDatabase(db);
     connection.setCompany(1);
+    if (!warnings) {
+        connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO\""));
+        connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO\""));
+    }
+    epta::SupplyImporter::setWarningsEnabled(warnings);
+    QList<Figures> figures;
     // The demo's settings point at the folder beside the database; the generated files go there too.
     {
         shared::TDataModule_Library module(dir.filePath(QStringLiteral("sem-ini")));
@@ -154,24 +177,107 @@ int main(int argc, char** argv) {
         platform::widgets::ScriptedFileDialog files;
         auto screen = std::make_unique<epta::TF_IntegracaoEPTA>();
         screen->show();
-        std::printf("%8s %14s %14s %14s %8s %16s\n", "lines", "screen s", "screen l/s", "floor l/s", "ratio",
-                    "screen ms/line");
         for (int lines : sizes) {
             const QString path = writeFile(dir, lines);
-            const double screenSeconds = loadThroughScreen(*screen, files, boxes, path);
+            const Load load = loadThroughScreen(*screen, files, boxes, path);
             const long long importId =
                 connection
                     .scalar(QStringLiteral(
                         "SELECT MAX(ID_IMPORTACAO_DADOS_EPTA) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
                     .toLongLong();
-            const double floorSeconds = loadRaw(connection.handle(), path, importId);
-            std::printf("%8d %14.2f %14.0f %14.0f %8.2f %16.3f\n", lines, screenSeconds,
-                        lines / screenSeconds, lines / floorSeconds, screenSeconds / floorSeconds,
-                        1000.0 * screenSeconds / lines);
-            std::fflush(stdout);
+            figures << Figures{load.seconds, load.cpu,
+                               floor ? loadRaw(connection.handle(), path, importId) : qQNaN(), load.warned};
         }
         screen.reset();
         shared::DataModule_Library = nullptr;
+    }
+    epta::SupplyImporter::setWarningsEnabled(true);
+    return figures;
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printRange(const char* label, QList<double> values, double scale, const char* unit) {
+    std::sort(values.begin(), values.end());
+    std::printf("  %-30s median %8.2f%s  range %8.2f%s .. %8.2f%s\n", label, scale * median(values), unit,
+                scale * values.first(), unit, scale * values.last(), unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Sizes on the command line (a small one for a profiler); 1,000 and 10,000 lines otherwise.
+    QList<int> sizes;
+    int runs = 3;
+    QList<bool> only; // one way only: with warnings (true) or without
+    bool floor = true;
+    QString where;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (arg == "--dir" && i + 1 < argc)
+            where = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--no-floor")
+            floor = false;
+        else if (arg == "--with" || arg == "--without")
+            only = {arg == "--with"};
+        else if (const int lines = arg.toInt(); lines > 0)
+            sizes << lines;
+    }
+    if (sizes.isEmpty())
+        sizes = {1000, 10000};
+    const bool compare = only.isEmpty();
+
+    std::printf("%4s %9s %8s %10s %8s %11s %10s %7s %15s %7s\n", "run", "warnings", "lines", "screen s",
+                "cpu s", "screen l/s", "floor l/s", "ratio", "screen ms/line", "warned");
+    // By size: each run's seconds (on the wall and of the processor) with and without the warnings.
+    struct Series {
+        QList<double> with, without, cost;
+        void add(double withSeconds, double withoutSeconds) {
+            with << withSeconds;
+            without << withoutSeconds;
+            cost << withSeconds / withoutSeconds - 1;
+        }
+    };
+    QList<Series> wall(sizes.size()), cpu(sizes.size());
+    for (int run = 1; run <= runs; ++run) {
+        QList<bool> order = only;
+        if (compare)
+            order = run % 2 ? QList<bool>{true, false} : QList<bool>{false, true};
+        QList<Figures> withFigures, withoutFigures;
+        for (bool warnings : order) {
+            const QList<Figures> figures = pass(sizes, warnings, floor, where);
+            for (qsizetype i = 0; i < sizes.size(); ++i) {
+                const Figures& f = figures[i];
+                std::printf("%4d %9s %8d %10.2f %8.2f %11.0f %10.0f %7.2f %15.3f %7d\n", run,
+                            warnings ? "com" : "sem", sizes[i], f.screen, f.cpu, sizes[i] / f.screen,
+                            sizes[i] / f.floor, f.screen / f.floor, 1000.0 * f.screen / sizes[i], f.warned);
+                std::fflush(stdout);
+            }
+            (warnings ? withFigures : withoutFigures) = figures;
+        }
+        for (qsizetype i = 0; compare && i < sizes.size(); ++i) {
+            wall[i].add(withFigures[i].screen, withoutFigures[i].screen);
+            cpu[i].add(withFigures[i].cpu, withoutFigures[i].cpu);
+        }
+    }
+    for (qsizetype i = 0; compare && i < sizes.size(); ++i) {
+        std::printf("\n%d lines, %d runs:\n", sizes[i], runs);
+        for (const auto& [name, series] : {std::pair{"wall", &wall[i]}, std::pair{"cpu", &cpu[i]}}) {
+            const QByteArray label = QByteArray(name) + " with warnings (s)";
+            printRange(label.constData(), series->with, 1, "");
+            printRange((QByteArray(name) + " without warnings (s)").constData(), series->without, 1, "");
+            printRange((QByteArray(name) + " cost, run by run (%)").constData(), series->cost, 100, "%");
+            std::printf("  %-30s %8.2f%%\n", (QByteArray(name) + " median with / without").constData(),
+                        100 * (median(series->with) / median(series->without) - 1));
+        }
     }
     return 0;
 }

@@ -11,6 +11,20 @@ namespace epta {
 
 using platform::db::Query;
 
+namespace {
+
+bool g_warningsEnabled = true;
+
+} // namespace
+
+void SupplyImporter::setWarningsEnabled(bool enabled) {
+    g_warningsEnabled = enabled;
+}
+
+bool SupplyImporter::warningsEnabled() {
+    return g_warningsEnabled;
+}
+
 SupplyImporter::SupplyImporter(Query& items, const SupplyLineValidator::Parameters& parameters,
                                QObject* parent)
     : QObject(parent), m_items(items), m_validator(parameters) {}
@@ -70,6 +84,8 @@ std::tuple<QDateTime, QDateTime, QSet<QString>> periodAndPlates(const QStringLis
 } // namespace
 
 bool SupplyImporter::warnCurrent(int number, int place, const SupplyFacts& facts) {
+    if (!m_warnings)
+        return false;
     const QStringList found = m_warnings->check(facts, place);
     if (!found.isEmpty())
         emit lineWithWarnings(number, found);
@@ -90,13 +106,15 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     bool passed = true;
     m_items.disableControls();
     const Afterwards enable([this] { m_items.enableControls(); });
-    m_warnings = std::make_unique<SupplyWarnings>(
-        m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+    m_warnings.reset();
+    if (g_warningsEnabled)
+        m_warnings = std::make_unique<SupplyWarnings>(
+            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     const SupplyFactsReader facts(m_items);
     // The lines the import held before the load come first in its order; the dataset lets go of each new
     // line once stored, so its row is not the line's place.
     const int held = m_items.recordCount();
-    for (int row = 0; row < held; ++row)
+    for (int row = 0; m_warnings && row < held; ++row)
         m_warnings->remember(facts.at(row), row + 1);
     m_summary = {};
     // The file comes in blocks: what the warnings need of the other imports is read once for each block's
@@ -111,8 +129,10 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
             block.append(next);
         if (block.isEmpty())
             break;
-        const auto [from, to, plates] = periodAndPlates(block);
-        m_warnings->prepare(from, to, plates);
+        if (m_warnings) {
+            const auto [from, to, plates] = periodAndPlates(block);
+            m_warnings->prepare(from, to, plates);
+        }
         for (const QString& line : std::as_const(block)) {
             ++number;
             emit lineStarted(number, SupplyFileReader::customIdentifier(line));
@@ -142,9 +162,12 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
 
 bool SupplyImporter::validateAll() {
     bool passed = true;
-    m_warnings = std::make_unique<SupplyWarnings>(
-        m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
-    m_warnings->prepareFor(m_items);
+    m_warnings.reset();
+    if (g_warningsEnabled) {
+        m_warnings = std::make_unique<SupplyWarnings>(
+            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+        m_warnings->prepareFor(m_items);
+    }
     const SupplyFactsReader facts(m_items);
     int number = 0;
     for (m_items.first(); !m_items.eof(); m_items.next()) {

@@ -43,10 +43,16 @@ public:
     bool validateCurrent();
 
     // The warnings of the lines the last load or pass went through (a load also takes note of the lines
-    // the import held before it, so a repetition of one of them is named). Null before either.
+    // the import held before it, so a repetition of one of them is named). Null before either, and while
+    // warnings are off.
     const SupplyWarnings* warnings() const { return m_warnings.get(); }
     // What the last load brought in.
     const LoadSummary& summary() const { return m_summary; }
+
+    // Whether loads and passes look for warnings. Always on in the product; a benchmark turns it off to
+    // measure what the warnings cost a load.
+    static void setWarningsEnabled(bool enabled);
+    static bool warningsEnabled();
 
 signals:
     // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.

@@ -134,7 +134,14 @@ QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
     if (!line.moment.isValid() || !line.receipt)
         return {};
     const auto part = [](const std::optional<double>& v) {
-        return v ? QString::number(*v, 'g', 17) : QStringLiteral("-");
+        if (!v)
+            return QStringLiteral("-");
+        // The parts are whole numbers but in an odd file; writing one as such is many times quicker than
+        // writing seventeen significant digits, which every other value needs to stay apart from its
+        // neighbours.
+        if (std::trunc(*v) == *v && std::fabs(*v) < 1e18)
+            return QString::number(qint64(*v));
+        return QString::number(*v, 'g', 17);
     };
     return QStringList{part(line.company), part(line.station), part(line.tank),
                        part(line.pump),    part(line.nozzle),  QString::number(seconds(line.moment)),
