@@ -62,6 +62,9 @@ QStringList placaProduto();
 // The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
 // CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
+// How many lines of the import ID_IMPORTACAO_DADOS_EPTA other than ID_IMPORTACAO_DADOS_EPTA_ITEM hold the
+// same supply (QUANTIDADE); the same parameters, a missing part matching only a missing part.
+QStringList abastecimentoRepetidoNaImportacao();
 // Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.
 QStringList abastecimentosNoPeriodo();
 // The highest odometer (HODOMETRO) of a plate without blanks (PLACA) before DATA_ABASTECIMENTO; null when

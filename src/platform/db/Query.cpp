@@ -158,8 +158,8 @@ void Query::open() {
         beforeOpen(*this);
     Database& db = database();
     // With a window, a row past the first page keeps only its key (a row without one is held for good).
-    std::vector<std::unique_ptr<Row>> rows;
-    std::vector<double> keys;
+    std::deque<std::unique_ptr<Row>> rows;
+    std::deque<double> keys;
     int keyIndex = -1;
     const auto findKey = [&](const QList<ResultColumn>& columns) {
         keyIndex = columnNamed(columns, m_windowKey);

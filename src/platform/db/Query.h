@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -205,14 +206,16 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
     // Without a window every row is held; with one, a row not held is null and read by its key when reached.
-    std::vector<std::unique_ptr<Row>> m_rows;
+    // Kept in blocks rather than one run of memory, so a long result never needs its list twice while it
+    // grows.
+    std::deque<std::unique_ptr<Row>> m_rows;
     QString m_windowKey;
     int m_pageRows = 200;
     int m_heldPages = 4;
     int m_keyIndex = -1;
-    std::vector<double> m_keys; // with a window: each row's key, NaN for a row held for good
-    std::vector<Page> m_pages;  // with a window: the pages read, the last one read last
-    QString m_pageSql;          // with a window: the statement that reads a page by its keys
+    std::deque<double> m_keys; // with a window: each row's key, NaN for a row held for good
+    std::vector<Page> m_pages; // with a window: the pages read, the last one read last
+    QString m_pageSql;         // with a window: the statement that reads a page by its keys
     std::vector<std::unique_ptr<Row>> m_deleted;
     QList<Row*> m_changes; // rows with cached changes, in the order of their first change
     int m_current = -1;
