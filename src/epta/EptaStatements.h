@@ -62,8 +62,9 @@ QStringList placaProduto();
 // The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
 // CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
-// How many lines of the import ID_IMPORTACAO_DADOS_EPTA other than ID_IMPORTACAO_DADOS_EPTA_ITEM hold the
-// same supply (QUANTIDADE); the same parameters, a missing part matching only a missing part.
+// The imports (ID_IMPORTACAO_DADOS_EPTA) of every line other than ID_IMPORTACAO_DADOS_EPTA_ITEM that holds
+// the same supply, whatever the import's state; the same parameters, a missing part matching only a missing
+// part.
 QStringList abastecimentoRepetidoNaImportacao();
 // Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.
 QStringList abastecimentosNoPeriodo();

@@ -108,39 +108,41 @@ SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId) {
     m_repeated.sql().setLines(EptaStatements::abastecimentoRepetidoNaImportacao());
 }
 
-void SupplyWarnings::Readings::keepHighest(std::optional<Reading>& highest, const Reading& r) {
-    if (!highest || r.odometer >= highest->odometer)
-        highest = r;
-}
-
 void SupplyWarnings::Readings::add(qint64 when, double odometer) {
-    // Lines mostly come in the order of time: an addition at the end redoes only the last block.
     const auto later = std::upper_bound(m_byTime.begin(), m_byTime.end(), when,
                                         [](qint64 t, const Reading& r) { return t < r.when; });
     const std::size_t at = std::size_t(later - m_byTime.begin());
-    m_byTime.insert(later, Reading{when, odometer});
+    const Reading reading{when, odometer};
+    m_byTime.insert(later, reading);
+    // Lines mostly come in the order of time: a reading added to the end of a block weighs only against it.
+    if (at + 1 == m_byTime.size() && at % kBlock != 0) {
+        if (reading.odometer >= m_highestUpToBlockEnd.back().odometer)
+            m_highestUpToBlockEnd.back() = reading; // on a tie the later moment names it
+        return;
+    }
+    // Otherwise every block from the reading's own one on is weighed again, in one pass.
     m_highestUpToBlockEnd.resize((m_byTime.size() + kBlock - 1) / kBlock);
-    for (std::size_t block = at / kBlock; block < m_highestUpToBlockEnd.size(); ++block) {
-        std::optional<Reading> highest;
-        if (block > 0)
-            highest = m_highestUpToBlockEnd[block - 1];
-        const std::size_t end = std::min(m_byTime.size(), (block + 1) * kBlock);
-        for (std::size_t i = block * kBlock; i < end; ++i)
-            keepHighest(highest, m_byTime[i]);
-        m_highestUpToBlockEnd[block] = *highest;
+    std::size_t i = at - at % kBlock;
+    Reading highest = i > 0 ? m_highestUpToBlockEnd[i / kBlock - 1] : m_byTime.front();
+    for (auto it = m_byTime.begin() + qsizetype(i); it != m_byTime.end(); ++it, ++i) {
+        if (it->odometer >= highest.odometer)
+            highest = *it;
+        if ((i + 1) % kBlock == 0 || i + 1 == m_byTime.size())
+            m_highestUpToBlockEnd[i / kBlock] = highest;
     }
 }
 
 std::optional<SupplyWarnings::Reading> SupplyWarnings::Readings::highestBefore(qint64 when) const {
     const auto first = std::lower_bound(m_byTime.begin(), m_byTime.end(), when,
                                         [](const Reading& r, qint64 t) { return r.when < t; });
+    if (first == m_byTime.begin())
+        return std::nullopt;
     const std::size_t count = std::size_t(first - m_byTime.begin());
-    std::optional<Reading> highest;
-    const std::size_t block = count / kBlock;
-    if (block > 0)
-        highest = m_highestUpToBlockEnd[block - 1];
-    for (std::size_t i = block * kBlock; i < count; ++i)
-        keepHighest(highest, m_byTime[i]);
+    std::size_t i = count - count % kBlock;
+    Reading highest = i > 0 ? m_highestUpToBlockEnd[i / kBlock - 1] : m_byTime.front();
+    for (auto it = m_byTime.begin() + qsizetype(i); it != first; ++it)
+        if (it->odometer >= highest.odometer)
+            highest = *it;
     return highest;
 }
 
@@ -162,7 +164,6 @@ quint64 SupplyWarnings::fingerprint(const QString& key) {
 
 bool SupplyWarnings::repeatedInImport(const SupplyFacts& line) {
     const Afterwards closing([this] { m_repeated.close(); });
-    m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
     m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).setAsFloat(double(line.item));
     bind(m_repeated, "CODIGO_EMPRESA", line.company);
     bind(m_repeated, "NUMERO_POSTO", line.station);
@@ -172,7 +173,11 @@ bool SupplyWarnings::repeatedInImport(const SupplyFacts& line) {
     bind(m_repeated, "NUMERO_CUPOM", line.receipt);
     m_repeated.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
     m_repeated.open();
-    return m_repeated.fieldByName(QStringLiteral("QUANTIDADE")).asInteger() > 0;
+    const platform::db::Field& import = m_repeated.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"));
+    for (m_repeated.first(); !m_repeated.eof(); m_repeated.next())
+        if (import.asFloat() == m_importId)
+            return true;
+    return false;
 }
 
 void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {

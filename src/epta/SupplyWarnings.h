@@ -116,9 +116,6 @@ private:
         std::optional<Reading> highestBefore(qint64 when) const;
 
     private:
-        // The higher of two readings taken in the order of time; on a tie the later moment names it.
-        static void keepHighest(std::optional<Reading>& highest, const Reading& r);
-
         static constexpr std::size_t kBlock = 64;
         std::deque<Reading> m_byTime;
         std::vector<Reading> m_highestUpToBlockEnd; // one per block, the last one possibly partial

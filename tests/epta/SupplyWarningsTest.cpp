@@ -461,6 +461,8 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
         {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(),
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
+        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(),
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
         {"odometer", epta::EptaStatements::hodometroAnterior(), "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(),
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
