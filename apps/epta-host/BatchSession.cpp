@@ -391,29 +391,29 @@ QJsonArray BatchSession::linesWithFindings(qlonglong importId, QWidget* detail) 
     QJsonArray lines;
     platform::db::ParamList params;
     params.add(QStringLiteral("ID"), importId, platform::db::ParamKind::Number);
-    platform::db::ResultSet result;
-    try {
-        result = m_db.select(QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, MENSAGEM_ERRO"
-                                            " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"
-                                            " WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"
-                                            " ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM"),
-                             params);
-    } catch (const platform::db::DatabaseError& e) {
-        TerminalText::printLine(stderr, e.message());
-        return lines;
-    }
+    // The lines are gone through as they are read: a long import's lines are never held together.
     int number = 0;
-    for (const QVector<QVariant>& row : result.rows) {
+    const auto takeLine = [&](const QList<platform::db::ResultColumn>&, QVector<QVariant>& row) {
         ++number;
         const qlonglong item = qlonglong(row.value(0).toDouble());
         const QStringList messages = row.value(1).toString().split(QLatin1Char('\r'), Qt::SkipEmptyParts);
         const QStringList warned = warnings.value(QString::number(item)).toStringList();
         if (messages.isEmpty() && warned.isEmpty())
-            continue;
+            return;
         lines.append(QJsonObject{{QStringLiteral("line"), number},
                                  {QStringLiteral("item"), item},
                                  {QStringLiteral("messages"), QJsonArray::fromStringList(messages)},
                                  {QStringLiteral("warnings"), QJsonArray::fromStringList(warned)}});
+    };
+    try {
+        m_db.selectRows(QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, MENSAGEM_ERRO"
+                                       " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"
+                                       " WHERE ID_IMPORTACAO_DADOS_EPTA = :ID"
+                                       " ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM"),
+                        params, takeLine);
+    } catch (const platform::db::DatabaseError& e) {
+        TerminalText::printLine(stderr, e.message());
+        return {};
     }
     return lines;
 }

@@ -309,6 +309,21 @@ const QString kMeioSegundo = QStringLiteral("0.5 / 86400");
 
 } // namespace
 
+QStringList abastecimentoRepetidoNaImportacao() {
+    // The import is told apart by the caller: a condition on it here would draw the engine to the index of
+    // the import's lines, which it would then read whole.
+    return {QStringLiteral("SELECT T.ID_IMPORTACAO_DADOS_EPTA FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral(" WHERE T.NUMERO_CUPOM = :NUMERO_CUPOM"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
+                QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral("   AND NVL(T.CODIGO_EMPRESA, -1) = NVL(:CODIGO_EMPRESA, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_POSTO, -1) = NVL(:NUMERO_POSTO, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_TANQUE, -1) = NVL(:NUMERO_TANQUE, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_BOMBA, -1) = NVL(:NUMERO_BOMBA, -1)"),
+            QStringLiteral("   AND NVL(T.NUMERO_BICO, -1) = NVL(:NUMERO_BICO, -1)"),
+            QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA_ITEM <> :ID_IMPORTACAO_DADOS_EPTA_ITEM")};
+}
+
 QStringList abastecimentoEmOutraImportacao() {
     return {QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO"),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),

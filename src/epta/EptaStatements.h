@@ -62,6 +62,10 @@ QStringList placaProduto();
 // The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
 // CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
+// The imports (ID_IMPORTACAO_DADOS_EPTA) of every line other than ID_IMPORTACAO_DADOS_EPTA_ITEM that holds
+// the same supply, whatever the import's state; the same parameters, a missing part matching only a missing
+// part.
+QStringList abastecimentoRepetidoNaImportacao();
 // Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.
 QStringList abastecimentosNoPeriodo();
 // The highest odometer (HODOMETRO) of a plate without blanks (PLACA) before DATA_ABASTECIMENTO; null when

@@ -3,6 +3,8 @@
 #include "EptaStatements.h"
 #include "platform/db/Query.h"
 
+#include <QIODevice>
+
 namespace epta::ImportOperations {
 
 namespace {
@@ -20,10 +22,10 @@ void deleteLines(double importId) {
     run(EptaStatements::apagaItens(), importId);
 }
 
-void storeCopy(double importId, const QString& text) {
+void storeCopy(double importId, std::shared_ptr<QIODevice> copy) {
     platform::db::Query store;
     store.sql().setLines(EptaStatements::atualizaArquivoImportado());
-    store.paramByName(QStringLiteral("ARQUIVO")).setAsMemo(text);
+    store.paramByName(QStringLiteral("ARQUIVO")).setAsStream(std::move(copy));
     store.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId);
     store.execSql();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class QIODevice;
 
 namespace epta {
 
@@ -9,8 +12,9 @@ namespace ImportOperations {
 
 // Deletes every line of the import.
 void deleteLines(double importId);
-// Keeps `text` as the import's stored copy of the file loaded last.
-void storeCopy(double importId, const QString& text);
+// Keeps the text `copy` holds (UTF-8, read from its start piece by piece) as the import's stored copy of the
+// file loaded last; without a copy, the import keeps none.
+void storeCopy(double importId, std::shared_ptr<QIODevice> copy);
 // Whether a line of the import carries a requisition (the import was processed, whatever its header says).
 bool hasRequisitions(double importId);
 // How many lines of the import are supplies that another import, not cancelled, holds too.

@@ -33,6 +33,8 @@ void SupplyImporter::setUpItems(Query& items, platform::db::UpdateSql& update,
                                 std::function<double()> importId) {
     items.setName(QStringLiteral("qryImportacaoItem"));
     items.sql().setLines(EptaStatements::itens());
+    // An import may hold hundreds of thousands of lines: the dataset holds a few pages of them at a time.
+    items.setRowWindow(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"));
     update.insertSql().setLines(EptaStatements::itemInsert());
     update.modifySql().setLines(EptaStatements::itemModify());
     update.deleteSql().setLines(EptaStatements::itemDelete());

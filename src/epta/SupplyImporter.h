@@ -24,8 +24,8 @@ public:
                    QObject* parent = nullptr);
 
     // Prepares the item dataset of one import (parameter ID_IMPORTACAO_DADOS_EPTA) over its statements: a
-    // new record takes its key from the item sequence and `importId()` as its import, and every posted
-    // record is written and committed at once.
+    // new record takes its key from the item sequence and `importId()` as its import, every posted record is
+    // written and committed at once, and the open dataset holds only a window of pages of its rows.
     static void setUpItems(platform::db::Query& items, platform::db::UpdateSql& update,
                            std::function<double()> importId);
 

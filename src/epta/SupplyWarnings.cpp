@@ -104,21 +104,31 @@ SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId) {
     m_odometer.sql().setLines(EptaStatements::hodometroAnterior());
     m_odometerDate.setName(QStringLiteral("qryDataHodometroAnterior"));
     m_odometerDate.sql().setLines(EptaStatements::dataHodometroAnterior());
+    m_repeated.setName(QStringLiteral("qryAbastecimentoRepetidoNaImportacao"));
+    m_repeated.sql().setLines(EptaStatements::abastecimentoRepetidoNaImportacao());
 }
 
 void SupplyWarnings::Readings::add(qint64 when, double odometer) {
-    // Lines mostly come in the order of time: an addition at the end costs nothing more.
     const auto later = std::upper_bound(m_byTime.begin(), m_byTime.end(), when,
                                         [](qint64 t, const Reading& r) { return t < r.when; });
-    std::size_t from = std::size_t(later - m_byTime.begin());
-    m_byTime.insert(later, Reading{when, odometer});
-    m_highestUpTo.resize(m_byTime.size());
-    for (std::size_t i = from; i < m_byTime.size(); ++i) {
-        const Reading& r = m_byTime[i];
-        if (i == 0 || r.odometer >= m_highestUpTo[i - 1].odometer)
-            m_highestUpTo[i] = r; // on a tie the later moment names it
-        else
-            m_highestUpTo[i] = m_highestUpTo[i - 1];
+    const std::size_t at = std::size_t(later - m_byTime.begin());
+    const Reading reading{when, odometer};
+    m_byTime.insert(later, reading);
+    // Lines mostly come in the order of time: a reading added to the end of a block weighs only against it.
+    if (at + 1 == m_byTime.size() && at % kBlock != 0) {
+        if (reading.odometer >= m_highestUpToBlockEnd.back().odometer)
+            m_highestUpToBlockEnd.back() = reading; // on a tie the later moment names it
+        return;
+    }
+    // Otherwise every block from the reading's own one on is weighed again, in one pass.
+    m_highestUpToBlockEnd.resize((m_byTime.size() + kBlock - 1) / kBlock);
+    std::size_t i = at - at % kBlock;
+    Reading highest = i > 0 ? m_highestUpToBlockEnd[i / kBlock - 1] : m_byTime.front();
+    for (auto it = m_byTime.begin() + qsizetype(i); it != m_byTime.end(); ++it, ++i) {
+        if (it->odometer >= highest.odometer)
+            highest = *it;
+        if ((i + 1) % kBlock == 0 || i + 1 == m_byTime.size())
+            m_highestUpToBlockEnd[i / kBlock] = highest;
     }
 }
 
@@ -127,7 +137,13 @@ std::optional<SupplyWarnings::Reading> SupplyWarnings::Readings::highestBefore(q
                                         [](const Reading& r, qint64 t) { return r.when < t; });
     if (first == m_byTime.begin())
         return std::nullopt;
-    return m_highestUpTo[std::size_t(first - m_byTime.begin()) - 1];
+    const std::size_t count = std::size_t(first - m_byTime.begin());
+    std::size_t i = count - count % kBlock;
+    Reading highest = i > 0 ? m_highestUpToBlockEnd[i / kBlock - 1] : m_byTime.front();
+    for (auto it = m_byTime.begin() + qsizetype(i); it != first; ++it)
+        if (it->odometer >= highest.odometer)
+            highest = *it;
+    return highest;
 }
 
 QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
@@ -147,6 +163,28 @@ QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
                        part(line.pump),    part(line.nozzle),  QString::number(seconds(line.moment)),
                        part(line.receipt)}
         .join(QLatin1Char('|'));
+}
+
+quint64 SupplyWarnings::fingerprint(const QString& key) {
+    return quint64(qHash(key, std::size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+bool SupplyWarnings::repeatedInImport(const SupplyFacts& line) {
+    const Afterwards closing([this] { m_repeated.close(); });
+    m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).setAsFloat(double(line.item));
+    bind(m_repeated, "CODIGO_EMPRESA", line.company);
+    bind(m_repeated, "NUMERO_POSTO", line.station);
+    bind(m_repeated, "NUMERO_TANQUE", line.tank);
+    bind(m_repeated, "NUMERO_BOMBA", line.pump);
+    bind(m_repeated, "NUMERO_BICO", line.nozzle);
+    bind(m_repeated, "NUMERO_CUPOM", line.receipt);
+    m_repeated.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+    m_repeated.open();
+    const platform::db::Field& import = m_repeated.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"));
+    for (m_repeated.first(); !m_repeated.eof(); m_repeated.next())
+        if (import.asFloat() == m_importId)
+            return true;
+    return false;
 }
 
 void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {
@@ -242,8 +280,11 @@ void SupplyWarnings::addReading(const SupplyFacts& line) {
 }
 
 void SupplyWarnings::remember(const SupplyFacts& line, int number) {
-    if (const QString key = supplyKey(line); !key.isEmpty() && !m_seen.contains(key))
-        m_seen.insert(key, number); // the first line that held it
+    if (const QString key = supplyKey(line); !key.isEmpty()) {
+        const quint64 print = fingerprint(key);
+        if (!m_seen.contains(print))
+            m_seen.insert(print, number); // the first line that held it
+    }
     addReading(line);
 }
 
@@ -255,10 +296,11 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
             ++m_alreadyImported;
             warnings << alreadyImportedText(other->key, ImportState::fromCode(other->state).label());
         }
-        if (const auto earlier = m_seen.constFind(key); earlier != m_seen.cend())
+        const quint64 print = fingerprint(key);
+        if (const auto earlier = m_seen.constFind(print); earlier == m_seen.cend())
+            m_seen.insert(print, number);
+        else if (repeatedInImport(line))
             warnings << repeatedText(*earlier);
-        else
-            m_seen.insert(key, number);
     }
 
     if (line.odometer && *line.odometer != 0.0 && line.moment.isValid() && !line.plate.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -105,7 +106,9 @@ private:
         qint64 when = 0;
         double odometer = 0;
     };
-    // One plate's readings by time, each with the highest reading up to it.
+    // One plate's readings by time. A long import holds a reading for most of its lines, so each one is
+    // kept once, in pieces of memory that grow with them; the highest reading up to the end of each block
+    // of readings is kept beside, so the highest before a moment is found within one block.
     class Readings {
     public:
         void add(qint64 when, double odometer);
@@ -113,8 +116,9 @@ private:
         std::optional<Reading> highestBefore(qint64 when) const;
 
     private:
-        std::vector<Reading> m_byTime;
-        std::vector<Reading> m_highestUpTo;
+        static constexpr std::size_t kBlock = 64;
+        std::deque<Reading> m_byTime;
+        std::vector<Reading> m_highestUpToBlockEnd; // one per block, the last one possibly partial
     };
     struct OtherImport {
         qint64 key = 0;
@@ -124,6 +128,11 @@ private:
     // The supply's identity (company, station, tank, pump, nozzle, moment, receipt); empty when the line
     // lacks its moment or its receipt and cannot be told apart from another.
     static QString supplyKey(const SupplyFacts& line);
+    // A 64-bit digest of a supply's identity: what is kept of each line of this import to find a repetition.
+    static quint64 fingerprint(const QString& key);
+    // Whether a line of this import other than `line` holds its supply (a digest that matches is confirmed
+    // here, so two different supplies never pass for one).
+    bool repeatedInImport(const SupplyFacts& line);
     std::optional<OtherImport> otherImportOf(const SupplyFacts& line, const QString& key);
     // The highest reading of the plate in another import before `when`, with the latest moment of it.
     std::optional<Reading> otherImportsHighest(const QString& plate, const QDateTime& when);
@@ -134,6 +143,7 @@ private:
     platform::db::Query m_otherImport; // the same supply in another import
     platform::db::Query m_odometer;    // a plate's highest reading before a moment in the other imports
     platform::db::Query m_odometerDate;
+    platform::db::Query m_repeated; // the same supply in another line of this import
     // What was read for a period: the other imports' supplies, and each plate's highest reading before.
     qint64 m_from = 0;
     qint64 m_to = -1;
@@ -143,7 +153,7 @@ private:
     // Readings of this import's lines and of the other imports' supplies within the period.
     QHash<QString, Readings> m_readings;
     bool m_allReadingsKnown = false; // every line's reading was taken before the first check
-    QHash<QString, int> m_seen;      // supply key -> first line of this import holding it
+    QHash<quint64, int> m_seen;      // supply's fingerprint -> first line of this import holding it
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };

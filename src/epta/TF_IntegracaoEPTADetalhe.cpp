@@ -6,6 +6,7 @@
 #include "EptaWidgets.h"
 #include "ImportOperations.h"
 #include "ProgressLog.h"
+#include "StoredCopy.h"
 #include "SupplyFileReader.h"
 #include "SupplyFileStream.h"
 #include "SupplyImporter.h"
@@ -421,8 +422,8 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     }
 
     // The stored copy: the trimmed text, each line ended by CR LF, also the lines after one that stopped the
-    // load.
-    QString storedText;
+    // load; kept in a temporary file while the file is read, as a long file's text is not held whole.
+    std::optional<StoredCopy> storedCopy;
     std::unique_ptr<SupplyImporter> loader;
     if (!readError && !declined) {
         readingBegan = true;
@@ -430,10 +431,11 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         const auto nextLine = [&](QString& line) {
             if (!lines->next(line, shownName))
                 return false;
-            storedText += line + QStringLiteral("\r\n");
+            storedCopy->add(line);
             return true;
         };
         try {
+            storedCopy.emplace();
             if (!loader->load(nextLine))
                 failed = true;
         } catch (const std::exception& e) {
@@ -444,7 +446,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
             m_avisos.insert(found->byItem());
         try {
             QString rest;
-            while (nextLine(rest)) {
+            while (storedCopy && nextLine(rest)) {
             }
         } catch (const std::exception& e) {
             failed = true;
@@ -471,13 +473,17 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         for (const QString& line : loader->summary().lines(m_context.deParaProdutos))
             adicionarProgresso(line, kVerde);
     }
+    // What the warnings kept of every line goes before the lines are read again.
+    loader.reset();
     if (readingBegan) {
         list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
         list->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
     }
     saveHeader();
+    // A copy that could not be written whole is not kept: the import keeps none rather than part of one.
     if (readingBegan)
-        ImportOperations::storeCopy(importId(), storedText);
+        ImportOperations::storeCopy(importId(),
+                                    storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
     reopenItems();
     if (readError)
         std::rethrow_exception(readError);

@@ -1,6 +1,7 @@
 // The detail screen over the demo database: loading the sample supply files, validating, processing and
 // undoing, driven through the main screen as a clerk would.
 #include "epta/EptaObjects.h"
+#include "epta/EptaStatements.h"
 #include "epta/ParametrosTab.h"
 #include "epta/ProgressLog.h"
 #include "epta/SupplyFileReader.h"
@@ -16,11 +17,13 @@
 #include "shared/LibraryObjects.h"
 #include "support/LibraryFixture.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -139,10 +142,45 @@ TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {
               QStringLiteral("abast_demo.txt"));
     QFile original(sample("abast_demo.txt"));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT length(ARQUIVO_IMPORTADO) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
-            .toInt(),
-        original.readAll().trimmed().size() + 2);
+    // The copy is kept as the text's UTF-8 bytes: its length counts characters once read as text.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT length(CAST(ARQUIVO_IMPORTADO AS TEXT)) FROM "
+                                    "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
+                  .toInt(),
+              original.readAll().trimmed().size() + 2);
+    // Read back through the layer, the copy is the file's text, accents and all.
+    ASSERT_TRUE(original.seek(0));
+    QStringDecoder windows1252("Windows-1252");
+    const QString expected = QString(windows1252(original.readAll())).trimmed() + QStringLiteral("\r\n");
+    platform::db::Query copy;
+    copy.sql().setLines(epta::EptaStatements::arquivoImportado());
+    copy.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"))
+        .setAsFloat(
+            scalar(QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""))
+                .toDouble());
+    copy.open();
+    ASSERT_EQ(copy.recordCount(), 1);
+    ASSERT_TRUE(expected.contains(QStringLiteral("CAMINHÃO")));
+    EXPECT_EQ(copy.fieldByName(QStringLiteral("ARQUIVO_IMPORTADO")).asString(), expected);
+}
+
+TEST_F(DetailScreenTest, ALoadWhoseCopyCannotBeKeptFailsWithItsReason) {
+    withNewImport([&] {
+        // A file where the temporary folder should be: nothing can be made inside it.
+        QFile notAFolder(dir.path(QStringLiteral("nao-e-pasta")));
+        ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        const testsupport::ScopedEnv tmp("TMPDIR", notAFolder.fileName().toUtf8());
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_EQ(logBeforeSummary().last(),
+                  QStringLiteral("Não foi possível criar a cópia do arquivo na pasta temporária \"%1\".")
+                      .arg(QDir::toNativeSeparators(notAFolder.fileName())));
+        EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 0);
+    });
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                                    "WHERE ARQUIVO_IMPORTADO IS NULL AND NOME_ARQUIVO = 'abast_demo'")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {

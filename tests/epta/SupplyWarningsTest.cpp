@@ -13,6 +13,7 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using epta::SupplyImporter;
 using epta::SupplyLineValidator;
@@ -320,6 +321,43 @@ TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyIn
     EXPECT_EQ(before.warnings[0], QStringList());
 }
 
+TEST_F(SupplyWarningsTest, ALongRunOfReadingsOutOfOrderIsComparedWithTheHighestEarlierOne) {
+    // Hundreds of readings of one plate, in no order of time, against the rule worked out by hand: the
+    // highest reading of the supplies before the line's moment (a load knows the lines before it, a pass
+    // every line of the import); on a tie the latest of them.
+    constexpr int kLines = 300;
+    QList<erpdb::SupplyRecord> file;
+    for (int i = 0; i < kLines; ++i) {
+        erpdb::SupplyRecord r = supply(7000 + i, QTime(6, 0).addSecs(60 * ((i * 137) % kLines)));
+        r.odometer = 100000 + (i * 7919) % 2000 * 10;
+        file << r;
+    }
+    const auto expected = [&](int line, bool everyLine) {
+        std::optional<erpdb::SupplyRecord> highest;
+        for (int j = 0; j < (everyLine ? kLines : line); ++j) {
+            const erpdb::SupplyRecord& r = file[j];
+            if (r.moment >= file[line].moment)
+                continue;
+            if (!highest || r.odometer > highest->odometer ||
+                (r.odometer == highest->odometer && r.moment > highest->moment))
+                highest = r;
+        }
+        if (!highest || highest->odometer <= file[line].odometer)
+            return QStringList();
+        return QStringList{
+            SupplyWarnings::odometerText(file[line].odometer, highest->odometer, highest->moment.date())};
+    };
+    const Loaded loaded = load(file);
+    const QList<QStringList> stored = checkStored(loaded.importId);
+    int warned = 0;
+    for (int line = 0; line < kLines; ++line) {
+        EXPECT_EQ(loaded.warnings[line].filter(QStringLiteral("hodômetro")), expected(line, false)) << line;
+        EXPECT_EQ(stored[line].filter(QStringLiteral("hodômetro")), expected(line, true)) << line;
+        warned += expected(line, false).isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(warned, kLines / 4) << "the run must hold many readings that went back";
+}
+
 TEST_F(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTotal) {
     struct Case {
         double quantity, unitPrice, total;
@@ -422,6 +460,8 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(),
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
         {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(),
+         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
+        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(),
          "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
         {"odometer", epta::EptaStatements::hodometroAnterior(), "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(),

@@ -13,6 +13,14 @@ QString Connection::firstWord(const QString& sql) {
     return sql.mid(start, i - start).toUpper();
 }
 
+ResultSet Connection::select(const QString& sql, const ParamList& params) {
+    ResultSet result;
+    result.columns = selectRows(sql, params, [&](const QList<ResultColumn>&, QVector<QVariant>& values) {
+        result.rows.push_back(std::move(values));
+    });
+    return result;
+}
+
 void Connection::trace(const QString& sql, const ParamList& params) const {
     if (!m_trace)
         return;

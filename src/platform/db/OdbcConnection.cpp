@@ -7,6 +7,7 @@
 #include "RegionalSettings.h"
 #include "TranslatedStatement.h"
 
+#include <QIODevice>
 #include <cmath>
 #include <sql.h>
 #include <sqlext.h>
@@ -100,6 +101,7 @@ struct OdbcConnection::Bindings {
         SQLBIGINT integer = 0;
         SQL_TIMESTAMP_STRUCT timestamp{};
         SQLLEN indicator = 0;
+        QIODevice* stream = nullptr; // a value the driver asks for piece by piece while the statement runs
     };
     std::vector<Slot> values;
 };
@@ -236,6 +238,20 @@ void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamLis
             v = param->value();
             kind = param->kind() == ParamKind::Unknown ? paramKindOf(v) : param->kind();
         }
+        if (param && !param->isNull() && param->stream()) {
+            // Data at execution: the driver asks for the value once the statement runs, and takes it in
+            // pieces. The slot's position is the token that tells which value it asks for.
+            slot.stream = param->stream();
+            const qint64 size = slot.stream->size();
+            const bool binary = kind == ParamKind::Bytes;
+            slot.indicator = SQLLEN(SQL_LEN_DATA_AT_EXEC(SQLLEN(size)));
+            if (!SQL_SUCCEEDED(SQLBindParameter(
+                    prepared.stmt, index, SQL_PARAM_INPUT, binary ? SQL_C_BINARY : SQL_C_CHAR,
+                    binary ? SQL_LONGVARBINARY : SQL_LONGVARCHAR, SQLULEN(size), 0,
+                    reinterpret_cast<SQLPOINTER>(std::intptr_t(i + 1)), 0, &slot.indicator)))
+                OdbcDiagnostics::raise(SQL_HANDLE_STMT, prepared.stmt, original);
+            continue;
+        }
         switch (kind) {
         case ParamKind::Unknown:
             break; // null
@@ -316,7 +332,7 @@ void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamLis
 }
 
 int OdbcConnection::run(const QString& engineSql, const ParamList& params, const QString& original,
-                        ResultSet* result) {
+                        const RowHandler* onRow, QList<ResultColumn>* columns) {
     // A COMMIT or ROLLBACK written by a caller ends the transaction as the layer's own calls do.
     const QString word = firstWord(engineSql);
     if (word == QLatin1String("COMMIT")) {
@@ -331,21 +347,62 @@ int OdbcConnection::run(const QString& engineSql, const ParamList& params, const
     Lease lease = acquire(engineSql, original);
     Bindings bindings;
     bind(*lease, bindings, params, original);
-    const SQLRETURN rc = SQLExecute(lease->stmt);
+    SQLRETURN rc = SQLExecute(lease->stmt);
+    if (rc == SQL_NEED_DATA)
+        rc = putStreams(lease->stmt, bindings, original);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         OdbcDiagnostics::raise(SQL_HANDLE_STMT, lease->stmt, original);
     SQLLEN changed = 0;
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(SQLRowCount(lease->stmt, &changed)))
         changed = 0;
-    if (result)
-        fetch(lease->stmt, *result, original);
+    if (onRow)
+        fetch(lease->stmt, *onRow, *columns, original);
     return changed > 0 ? int(changed) : 0;
 }
 
-void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& original) {
+int OdbcConnection::putStreams(void* stmt, Bindings& bindings, const QString& original) {
+    QByteArray piece;
+    for (;;) {
+        SQLPOINTER token = nullptr;
+        const SQLRETURN rc = SQLParamData(stmt, &token);
+        if (rc != SQL_NEED_DATA)
+            return rc;
+        const auto position = std::size_t(reinterpret_cast<std::intptr_t>(token)) - 1;
+        QIODevice* source = position < bindings.values.size() ? bindings.values[position].stream : nullptr;
+        const auto abandon = [&](const QString& message) {
+            SQLCancel(stmt);
+            throw DatabaseError(message, 0, original);
+        };
+        if (!source)
+            abandon(QStringLiteral("O driver pediu em partes um valor que não foi dado assim."));
+        const auto sourceFailed = [&] {
+            abandon(QStringLiteral("Não foi possível ler o valor a gravar: %1").arg(source->errorString()));
+        };
+        if (!source->seek(0))
+            sourceFailed();
+        const qint64 size = source->size();
+        piece.resize(int(std::min<qint64>(size, kPieceSize)));
+        for (qint64 sent = 0; sent < size;) {
+            const qint64 read = source->read(piece.data(), std::min<qint64>(piece.size(), size - sent));
+            if (read <= 0)
+                sourceFailed();
+            if (!SQL_SUCCEEDED(SQLPutData(stmt, piece.data(), SQLLEN(read)))) {
+                const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, stmt);
+                SQLCancel(stmt);
+                throw DatabaseError(d.message, d.nativeCode, original, d.sqlState);
+            }
+            sent += read;
+        }
+    }
+}
+
+void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColumn>& result,
+                           const QString& original) {
     SQLSMALLINT columns = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) || columns <= 0)
         return;
+    // An expression's column of the embedded engine has no declared type: its first value that is not null
+    // types it, a number when its text reads as one, as the engine would have stored it.
     QVector<bool> typed(columns, true);
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
         SQLCHAR name[256] = {};
@@ -369,12 +426,13 @@ void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& origina
             const QString decl = QString::fromUtf8(reinterpret_cast<const char*>(declared));
             if (decl.isEmpty()) {
                 typed[c - 1] = false;
+                column.kind = FieldKind::Text;
             } else {
                 column.size = 0;
                 column.kind = Field::kindFromDeclaredType(decl, &column.size);
             }
         }
-        result.columns.append(column);
+        result.append(column);
     }
     QByteArray buffer(int(kPieceSize), Qt::Uninitialized);
     for (;;) {
@@ -385,7 +443,7 @@ void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& origina
             OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
         QVector<QVariant> row(columns);
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
-            const FieldKind kind = result.columns[c - 1].kind;
+            const FieldKind kind = result[c - 1].kind;
             SQLLEN ind = 0;
             if (!m_translates && kind == FieldKind::Number) {
                 double d = 0;
@@ -405,8 +463,10 @@ void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& origina
                 continue;
             }
             // Texts and bytes (and every value of the embedded engine, which reports them as text) are read
-            // in pieces until the driver has no more.
-            const bool binary = kind == FieldKind::Bytes;
+            // in pieces until the driver has no more. The embedded engine may keep a large text as bytes (its
+            // driver writes a value read in pieces so): the SQLite driver hands those over as their bytes
+            // only when asked for bytes, and a large text's bytes are its UTF-8 either way.
+            const bool binary = kind == FieldKind::Bytes || (m_translates && kind == FieldKind::LargeText);
             const SQLSMALLINT cType = binary ? SQLSMALLINT(SQL_C_BINARY) : SQLSMALLINT(SQL_C_CHAR);
             QByteArray value;
             bool isNull = false;
@@ -428,34 +488,19 @@ void OdbcConnection::fetch(void* stmt, ResultSet& result, const QString& origina
             }
             if (isNull)
                 continue;
-            if (!m_translates)
+            if (!m_translates) {
                 row[c - 1] = binary ? QVariant(value) : QVariant(QString::fromUtf8(value));
-            else if (typed[c - 1])
-                row[c - 1] = fromSqliteText(value, kind);
-            else
-                row[c - 1] = value;
-        }
-        result.rows.push_back(std::move(row));
-    }
-    if (m_translates) {
-        // An expression's column takes the kind of its first value that is not null: a number when its
-        // text reads as one, as the engine would have stored it.
-        for (int c = 0; c < columns; ++c) {
-            if (typed[c])
                 continue;
-            ResultColumn& column = result.columns[c];
-            column.kind = FieldKind::Text;
-            for (const auto& row : result.rows)
-                if (!row[c].isNull()) {
-                    bool ok = false;
-                    row[c].toByteArray().toDouble(&ok);
-                    column.kind = ok ? FieldKind::Number : FieldKind::Text;
-                    break;
-                }
-            for (auto& row : result.rows)
-                if (!row[c].isNull())
-                    row[c] = fromSqliteText(row[c].toByteArray(), column.kind);
+            }
+            if (!typed[c - 1]) {
+                bool number = false;
+                value.toDouble(&number);
+                result[c - 1].kind = number ? FieldKind::Number : FieldKind::Text;
+                typed[c - 1] = true;
+            }
+            row[c - 1] = fromSqliteText(value, result[c - 1].kind);
         }
+        onRow(result, row);
     }
 }
 
@@ -476,7 +521,7 @@ void OdbcConnection::direct(const QString& sql) {
 int OdbcConnection::execute(const QString& sql, const ParamList& params) {
     trace(sql, params);
     if (!m_translates)
-        return run(sql, params, sql, nullptr);
+        return run(sql, params, sql, nullptr, nullptr);
     const TranslatedStatement& t = m_translator.translate(sql);
     switch (t.kind) {
     case TranslatedStatement::Kind::NoOp:
@@ -489,15 +534,16 @@ int OdbcConnection::execute(const QString& sql, const ParamList& params) {
         break;
     }
     const QString engineSql = t.sql;
-    return run(engineSql, params, sql, nullptr);
+    return run(engineSql, params, sql, nullptr, nullptr);
 }
 
-ResultSet OdbcConnection::select(const QString& sql, const ParamList& params) {
+QList<ResultColumn> OdbcConnection::selectRows(const QString& sql, const ParamList& params,
+                                               const RowHandler& onRow) {
     trace(sql, params);
-    ResultSet result;
+    QList<ResultColumn> columns;
     if (!m_translates) {
-        run(sql, params, sql, &result);
-        return result;
+        run(sql, params, sql, &onRow, &columns);
+        return columns;
     }
     const TranslatedStatement& t = m_translator.translate(sql);
     if (t.kind == TranslatedStatement::Kind::Block) {
@@ -505,9 +551,9 @@ ResultSet OdbcConnection::select(const QString& sql, const ParamList& params) {
         runBlock(steps, params, sql);
     } else if (t.kind == TranslatedStatement::Kind::Plain) {
         const QString engineSql = t.sql;
-        run(engineSql, params, sql, &result);
+        run(engineSql, params, sql, &onRow, &columns);
     }
-    return result;
+    return columns;
 }
 
 int OdbcConnection::runBlock(const QList<BlockStep>& steps, const ParamList& params,
@@ -528,7 +574,7 @@ int OdbcConnection::runBlock(const QList<BlockStep>& steps, const ParamList& par
         for (const BlockStep& step : steps) {
             switch (step.kind) {
             case BlockStep::Kind::Statement:
-                changes += run(step.sql, params, original, nullptr);
+                changes += run(step.sql, params, original, nullptr, nullptr);
                 break;
             case BlockStep::Kind::Commit:
                 direct(release);

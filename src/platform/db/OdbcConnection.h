@@ -15,7 +15,8 @@ namespace platform::db {
 // gets the statements as the screens write them; an SQLite database gets them through the embedded dialect's
 // translator, with date-times stored as Julian day numbers exactly as the embedded driver stores them, so
 // both drivers see the same data. Transactions switch the connection's commit mode off and end with
-// SQLEndTran. A host's handle is never disconnected or freed; a handle opened here is.
+// SQLEndTran. A value read piece by piece (Param::setAsStream) goes to the driver as data at execution, in
+// pieces. A host's handle is never disconnected or freed; a handle opened here is.
 class OdbcConnection : public Connection {
 public:
     // `dbc` is a connected SQLHDBC. With `env`, the connection owns both and frees them when it goes.
@@ -23,7 +24,8 @@ public:
     ~OdbcConnection() override;
 
     int execute(const QString& sql, const ParamList& params = {}) override;
-    ResultSet select(const QString& sql, const ParamList& params = {}) override;
+    QList<ResultColumn> selectRows(const QString& sql, const ParamList& params,
+                                   const RowHandler& onRow) override;
 
     bool inTransaction() const override { return m_inTransaction; }
     void begin() override;
@@ -44,8 +46,11 @@ private:
 
     Lease acquire(const QString& engineSql, const QString& original);
     void bind(Prepared& prepared, Bindings& bindings, const ParamList& params, const QString& original);
-    int run(const QString& engineSql, const ParamList& params, const QString& original, ResultSet* result);
-    void fetch(void* stmt, ResultSet& result, const QString& original);
+    int run(const QString& engineSql, const ParamList& params, const QString& original,
+            const RowHandler* onRow, QList<ResultColumn>* columns);
+    // Hands the driver the values it asks for piece by piece; answers how the statement then ended.
+    int putStreams(void* stmt, Bindings& bindings, const QString& original);
+    void fetch(void* stmt, const RowHandler& onRow, QList<ResultColumn>& columns, const QString& original);
     int runBlock(const QList<struct BlockStep>& steps, const ParamList& params, const QString& original);
     void direct(const QString& sql);
     void endTransaction(bool commit);

@@ -4,24 +4,50 @@
 #include "RegionalSettings.h"
 #include "SqlTokenizer.h"
 
+#include <QIODevice>
+
 namespace platform::db {
 
+bool Param::isNull() const {
+    return m_stream ? m_stream->size() == 0 : m_value.isNull();
+}
+
+void Param::clear() {
+    m_value = QVariant();
+    m_stream.reset();
+}
+
+void Param::setAsStream(std::shared_ptr<QIODevice> source, ParamKind kind) {
+    if (source && source->isSequential())
+        throw DataSetError(
+            QStringLiteral(
+                "O parâmetro \"%1\" só lê um valor em partes de um arquivo que permita voltar ao início.")
+                .arg(m_name));
+    m_kind = kind == ParamKind::Bytes ? ParamKind::Bytes : ParamKind::LargeText;
+    m_value = QVariant();
+    m_stream = std::move(source);
+}
+
 void Param::setAsFloat(double value) {
+    m_stream.reset();
     m_kind = ParamKind::Number;
     m_value = value;
 }
 
 void Param::setAsInteger(qint64 value) {
+    m_stream.reset();
     m_kind = ParamKind::Number;
     m_value = double(value);
 }
 
 void Param::setAsString(const QString& value) {
+    m_stream.reset();
     m_kind = ParamKind::Text;
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
 
 void Param::setAsDateTime(const QDateTime& value) {
+    m_stream.reset();
     m_kind = ParamKind::DateTime;
     m_value = value.isValid() ? QVariant(value) : QVariant();
 }
@@ -31,11 +57,13 @@ void Param::setAsDate(const QDate& value) {
 }
 
 void Param::setAsMemo(const QString& value) {
+    m_stream.reset();
     m_kind = ParamKind::LargeText;
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
 
 void Param::setAsBytes(const QByteArray& value) {
+    m_stream.reset();
     m_kind = ParamKind::Bytes;
     m_value = value.isEmpty() ? QVariant() : QVariant(value);
 }
@@ -61,6 +89,7 @@ ParamKind paramKindOf(const QVariant& value) {
 }
 
 void Param::setValue(const QVariant& value) {
+    m_stream.reset();
     if (value.isNull()) {
         m_value = QVariant();
         return;
@@ -71,6 +100,7 @@ void Param::setValue(const QVariant& value) {
 }
 
 void Param::setValue(const QVariant& value, ParamKind kind) {
+    m_stream.reset();
     m_kind = kind;
     if (value.isNull()) {
         m_value = QVariant();
@@ -174,8 +204,9 @@ void ParamList::reshape(const QStringList& names) {
             continue;
         Param& p = add(name);
         if (const Param* before = old.find(name)) {
-            p.setKind(before->kind());
-            p.setValue(before->value(), before->kind());
+            p.m_kind = before->m_kind;
+            p.m_value = before->m_value;
+            p.m_stream = before->m_stream;
         }
     }
 }

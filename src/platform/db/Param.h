@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+
 namespace platform::db {
 
 enum class ParamKind { Unknown, Number, Text, DateTime, LargeText, Bytes };
@@ -27,7 +29,7 @@ public:
     ParamKind kind() const { return m_kind; }
     void setKind(ParamKind kind) { m_kind = kind; }
     const QVariant& value() const { return m_value; }
-    bool isNull() const { return m_value.isNull(); }
+    bool isNull() const;
 
     void setAsFloat(double value);
     void setAsInteger(qint64 value);
@@ -36,18 +38,28 @@ public:
     void setAsDate(const QDate& value);
     void setAsMemo(const QString& value);
     void setAsBytes(const QByteArray& value);
+    // A large text (UTF-8) or bytes that the statement reads from `source` piece by piece while it runs, so
+    // the value is never held whole: the device's whole content, from its first byte. The device must allow
+    // seeking and stay open until the statement has run; an empty one binds null. Drivers write such a value
+    // only into a column of an UPDATE's SET or an INSERT's VALUES.
+    void setAsStream(std::shared_ptr<QIODevice> source, ParamKind kind = ParamKind::LargeText);
+    // The device of setAsStream; null for any other value.
+    QIODevice* stream() const { return m_stream.get(); }
     // Kind taken from the value's type (number, text, date-time, bytes); null keeps the kind.
     void setValue(const QVariant& value);
     void setValue(const QVariant& value, ParamKind kind);
-    void clear() { m_value = QVariant(); }
+    void clear();
 
     QString asString() const;
     double asFloat() const;
 
 private:
+    friend class ParamList;
+
     QString m_name;
     ParamKind m_kind = ParamKind::Unknown;
     QVariant m_value;
+    std::shared_ptr<QIODevice> m_stream;
 };
 
 // The parameters of one statement, found by name without regard to case.

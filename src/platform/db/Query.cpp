@@ -8,6 +8,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace platform::db {
 
@@ -38,6 +40,20 @@ bool sameValue(const Field& field, const QVariant& stored, const QVariant& wante
         return options.partialKey ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
     }
     }
+}
+
+constexpr double kNoKey = std::numeric_limits<double>::quiet_NaN();
+
+// Names of the parameters that carry a page's keys: unlikely in a screen's own statement.
+QString pageKeyName(int k) {
+    return QStringLiteral("ROW_WINDOW_KEY_%1").arg(k + 1);
+}
+
+int columnNamed(const QList<ResultColumn>& columns, const QString& name) {
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
 
 } // namespace
@@ -80,6 +96,8 @@ void Query::databaseGone(Database* database) {
     if (m_database != database)
         return;
     m_rows.clear();
+    m_keys.clear();
+    m_pages.clear();
     m_deleted.clear();
     m_changes.clear();
     m_fields.clear();
@@ -122,20 +140,62 @@ void Query::setState(DataSetState state) {
     notifyState();
 }
 
+void Query::setRowWindow(const QString& keyField, int pageRows, int heldPages) {
+    m_windowKey = keyField.trimmed();
+    m_pageRows = std::max(1, pageRows);
+    m_heldPages = std::max(1, heldPages);
+}
+
+int Query::heldRecordCount() const {
+    return int(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const std::unique_ptr<Row>& r) { return bool(r); }));
+}
+
 void Query::open() {
     if (isActive())
         return;
     if (beforeOpen)
         beforeOpen(*this);
     Database& db = database();
-    ResultSet result = db.connection().select(m_sql.text(), m_params);
-    if (result.columns.isEmpty())
+    // With a window, a row past the first page keeps only its key (a row without one is held for good).
+    std::deque<std::unique_ptr<Row>> rows;
+    std::deque<double> keys;
+    int keyIndex = -1;
+    const auto findKey = [&](const QList<ResultColumn>& columns) {
+        keyIndex = columnNamed(columns, m_windowKey);
+        if (keyIndex < 0 || columns[keyIndex].kind != FieldKind::Number)
+            throw DataSetError(
+                QStringLiteral("\"%1\" não tem o campo numérico \"%2\" que distingue seus registros.")
+                    .arg(m_name, m_windowKey));
+    };
+    const RowHandler take = [&](const QList<ResultColumn>& columns, QVector<QVariant>& values) {
+        double key = kNoKey;
+        if (windowed()) {
+            if (keyIndex < 0)
+                findKey(columns);
+            if (!values[keyIndex].isNull())
+                key = values[keyIndex].toDouble();
+            keys.push_back(key);
+            if (rows.size() >= std::size_t(m_pageRows) && !std::isnan(key)) {
+                rows.push_back(nullptr);
+                return;
+            }
+        }
+        auto row = std::make_unique<Row>();
+        row->values = std::move(values);
+        row->original = row->values;
+        rows.push_back(std::move(row));
+    };
+    const QList<ResultColumn> columns = db.connection().selectRows(m_sql.text(), m_params, take);
+    if (columns.isEmpty())
         throw DataSetError(QStringLiteral("A instrução de \"%1\" não devolve registros.").arg(m_name));
+    if (windowed() && keyIndex < 0)
+        findKey(columns);
 
     m_fields.clear();
     QSet<QString> used;
-    for (int c = 0; c < int(result.columns.size()); ++c) {
-        const ResultColumn& column = result.columns[c];
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const ResultColumn& column = columns[c];
         QString name = column.name;
         for (int n = 1; used.contains(name.toUpper()); ++n)
             name = column.name + QLatin1Char('_') + QString::number(n);
@@ -143,13 +203,20 @@ void Query::open() {
         m_fields.push_back(std::make_unique<Field>(this, c, name, column.kind, column.size));
     }
 
-    m_rows.clear();
-    m_rows.reserve(result.rows.size());
-    for (auto& values : result.rows) {
-        auto row = std::make_unique<Row>();
-        row->values = std::move(values);
-        row->original = row->values;
-        m_rows.push_back(std::move(row));
+    m_rows = std::move(rows);
+    m_keys = std::move(keys);
+    m_keyIndex = keyIndex;
+    m_pages.clear();
+    m_pageSql.clear();
+    if (windowed()) {
+        m_pages.push_back({0, std::min(m_pageRows, recordCount())});
+        QStringList markers;
+        for (int k = 0; k < m_pageRows; ++k)
+            markers << QLatin1Char(':') + pageKeyName(k);
+        QString key = columns[keyIndex].name;
+        key.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        m_pageSql = QStringLiteral("SELECT * FROM (\n%1\n) WHERE \"%2\" IN (%3)")
+                        .arg(m_sql.text(), key, markers.join(QStringLiteral(", ")));
     }
     m_deleted.clear();
     m_changes.clear();
@@ -166,12 +233,137 @@ void Query::open() {
         afterScroll(*this);
 }
 
+Query::Row& Query::rowAt(int row) const {
+    if (!m_rows[size_t(row)]) {
+        // Reading a page changes what is held, not what the dataset shows.
+        const_cast<Query*>(this)->readPage(row);
+    }
+    return *m_rows[size_t(row)];
+}
+
+const Query::Row* Query::heldRow(int row) const {
+    try {
+        return &rowAt(row);
+    } catch (const std::exception&) {
+        // A grid paints whatever it can; the error comes back when the row is moved onto.
+        return nullptr;
+    }
+}
+
+void Query::readPage(int row) {
+    const int first = row - row % m_pageRows;
+    const int end = std::min(first + m_pageRows, recordCount());
+    std::vector<int> missing;
+    for (int r = first; r < end; ++r)
+        if (!m_rows[size_t(r)])
+            missing.push_back(r);
+    // Always as many keys as a page holds (the last one repeated), so the statement is prepared once.
+    ParamList params = m_params;
+    for (int k = 0; k < m_pageRows; ++k)
+        params.add(pageKeyName(k), m_keys[size_t(missing[std::min(size_t(k), missing.size() - 1)])],
+                   ParamKind::Number);
+    QHash<double, QVector<QVariant>> found;
+    const RowHandler take = [&](const QList<ResultColumn>& columns, QVector<QVariant>& values) {
+        if (columns.size() != fieldCount())
+            throw DataSetError(
+                QStringLiteral("Os registros de \"%1\" não puderam ser lidos de novo pela chave.")
+                    .arg(m_name));
+        // An expression's column is typed by its first value that is not null, which a page may lack.
+        for (int c = 0; c < fieldCount(); ++c) {
+            if (values[c].isNull() || columns[c].kind == m_fields[size_t(c)]->kind())
+                continue;
+            try {
+                values[c] = m_fields[size_t(c)]->convert(values[c]);
+            } catch (const DataSetError&) {
+                // Kept as read: a value of another kind shows as its text.
+            }
+        }
+        const double key = values[m_keyIndex].toDouble();
+        if (!found.contains(key))
+            found.insert(key, std::move(values));
+    };
+    database().connection().selectRows(m_pageSql, params, take);
+    for (const int r : missing) {
+        auto held = std::make_unique<Row>();
+        const auto it = found.constFind(m_keys[size_t(r)]);
+        if (it != found.cend()) {
+            held->values = *it;
+        } else {
+            // Deleted by someone else since the opening: the row keeps its place, with its key only.
+            held->values = QVector<QVariant>(fieldCount());
+            held->values[m_keyIndex] = m_keys[size_t(r)];
+        }
+        held->original = held->values;
+        m_rows[size_t(r)] = std::move(held);
+    }
+    m_pages.push_back({first, end - first});
+    while (int(m_pages.size()) > m_heldPages) {
+        const Page oldest = m_pages.front();
+        m_pages.erase(m_pages.begin());
+        releasePage(oldest, row);
+    }
+}
+
+bool Query::releasable(int row) {
+    Row* held = m_rows[size_t(row)].get();
+    if (!held || row == m_current || held->status != RowStatus::Unmodified || held->pending || held->applied)
+        return false;
+    // The key as the row now holds it: a change written since may have changed it.
+    const QVariant& key = held->values.value(m_keyIndex);
+    if (key.isNull())
+        return false;
+    m_keys[size_t(row)] = key.toDouble();
+    return true;
+}
+
+void Query::releasePage(const Page& page, int keep) {
+    const int end = std::min(page.first + page.count, recordCount());
+    for (int r = std::max(0, page.first); r < end; ++r)
+        if (r != keep && releasable(r))
+            m_rows[size_t(r)].reset();
+}
+
+void Query::holdCurrent() {
+    if (m_current >= 0 && m_current < recordCount())
+        rowAt(m_current);
+}
+
+void Query::insertRow(int pos, std::unique_ptr<Row> row) {
+    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    if (!windowed())
+        return;
+    m_keys.insert(m_keys.begin() + pos, kNoKey);
+    for (Page& page : m_pages) {
+        if (pos < page.first)
+            ++page.first;
+        else if (pos < page.first + page.count)
+            ++page.count;
+    }
+}
+
+std::unique_ptr<Query::Row> Query::takeRow(int pos) {
+    std::unique_ptr<Row> row = std::move(m_rows[size_t(pos)]);
+    m_rows.erase(m_rows.begin() + pos);
+    if (windowed()) {
+        m_keys.erase(m_keys.begin() + pos);
+        for (Page& page : m_pages) {
+            if (pos < page.first)
+                --page.first;
+            else if (pos < page.first + page.count)
+                --page.count;
+        }
+    }
+    return row;
+}
+
 void Query::close() {
     if (!isActive())
         return;
     if (beforeClose)
         beforeClose(*this);
     m_rows.clear();
+    m_keys.clear();
+    m_pages.clear();
     m_deleted.clear();
     m_changes.clear();
     m_fields.clear();
@@ -213,6 +405,7 @@ QList<Field*> Query::fieldList() const {
 }
 
 void Query::endScroll() {
+    holdCurrent();
     notifyScroll();
     if (afterScroll)
         afterScroll(*this);
@@ -294,7 +487,7 @@ bool Query::locate(const QString& keyFields, const QVariant& values, LocateOptio
     for (int r = 0; r < recordCount(); ++r) {
         bool all = true;
         for (int k = 0; k < fields.size() && all; ++k)
-            all = sameValue(*fields[k], m_rows[size_t(r)]->values[fields[k]->index()], wanted[k], options);
+            all = sameValue(*fields[k], rowAt(r).values[fields[k]->index()], wanted[k], options);
         if (all) {
             scrollTo(r);
             return true;
@@ -325,7 +518,7 @@ void Query::startInsert(bool atEnd) {
     row->original = row->values;
     const int pos = atEnd || m_current < 0 ? recordCount() : m_current;
     m_beforeInsert = m_current;
-    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    insertRow(pos, std::move(row));
     m_current = pos;
     m_buffer = m_rows[size_t(pos)]->values;
     m_largeModified = QVector<bool>(fieldCount(), false);
@@ -361,7 +554,7 @@ void Query::edit() {
     checkCanModify();
     if (beforeEdit)
         beforeEdit(*this);
-    m_buffer = m_rows[size_t(m_current)]->values;
+    m_buffer = rowAt(m_current).values;
     m_largeModified = QVector<bool>(fieldCount(), false);
     m_modified = false;
     setState(DataSetState::Edit);
@@ -387,7 +580,7 @@ void Query::post() {
     notifyUpdateData();
     if (beforePost)
         beforePost(*this);
-    Row& row = *m_rows[size_t(m_current)];
+    Row& row = rowAt(m_current);
     const bool inserting = m_state == DataSetState::Insert;
     if (m_cachedUpdates) {
         if (inserting) {
@@ -425,7 +618,7 @@ void Query::cancel() {
         beforeCancel(*this);
     if (m_state == DataSetState::Insert) {
         const int pos = m_current;
-        m_rows.erase(m_rows.begin() + pos);
+        takeRow(pos);
         notifyRowRemoved(pos);
         m_current = m_rows.empty() ? -1 : std::clamp(m_beforeInsert, 0, recordCount() - 1);
         m_eof = m_rows.empty();
@@ -453,22 +646,21 @@ void Query::deleteRecord() {
     if (beforeDelete)
         beforeDelete(*this);
     const int pos = m_current;
-    Row* row = m_rows[size_t(pos)].get();
+    Row* row = &rowAt(pos);
     if (m_cachedUpdates) {
         if (row->status == RowStatus::Inserted && !row->applied) {
             m_changes.removeAll(row);
-            m_rows.erase(m_rows.begin() + pos);
+            takeRow(pos);
         } else {
             row->status = RowStatus::Deleted;
             row->applied = false;
             row->deletedAt = pos;
             markPending(row);
-            m_deleted.push_back(std::move(m_rows[size_t(pos)]));
-            m_rows.erase(m_rows.begin() + pos);
+            m_deleted.push_back(takeRow(pos));
         }
     } else {
         m_updateObject->apply(*this, UpdateKind::Delete, row->values, row->original);
-        m_rows.erase(m_rows.begin() + pos);
+        takeRow(pos);
     }
     m_current = m_rows.empty() ? -1 : std::min(pos, recordCount() - 1);
     m_eof = m_rows.empty();
@@ -534,9 +726,21 @@ void Query::releaseWrittenRecords() {
         throw DataSetError(
             QStringLiteral("\"%1\" está em edição: os registros gravados não podem ser liberados.")
                 .arg(m_name));
-    std::erase_if(m_rows, [](const std::unique_ptr<Row>& r) {
-        return r->status == RowStatus::Unmodified && !r->pending && !r->applied;
-    });
+    // A row the window does not hold is written too.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const Row* r = m_rows[i].get();
+        if (!r || (r->status == RowStatus::Unmodified && !r->pending && !r->applied))
+            continue;
+        m_rows[kept] = std::move(m_rows[i]);
+        if (windowed())
+            m_keys[kept] = m_keys[i];
+        ++kept;
+    }
+    m_rows.resize(kept);
+    if (windowed())
+        m_keys.resize(kept);
+    m_pages.clear();
     m_current = int(m_rows.size()) - 1;
     m_bof = m_rows.empty();
     m_eof = m_rows.empty();
@@ -550,9 +754,13 @@ void Query::cancelUpdates() {
     for (int i = int(m_changes.size()) - 1; i >= 0; --i) {
         Row* row = m_changes[i];
         switch (row->status) {
-        case RowStatus::Inserted:
-            std::erase_if(m_rows, [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
+        case RowStatus::Inserted: {
+            const auto it = std::find_if(m_rows.begin(), m_rows.end(),
+                                         [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
+            if (it != m_rows.end())
+                takeRow(int(it - m_rows.begin()));
             continue;
+        }
         case RowStatus::Modified:
             row->values = row->original;
             break;
@@ -561,7 +769,7 @@ void Query::cancelUpdates() {
                                    [row](const std::unique_ptr<Row>& r) { return r.get() == row; });
             if (it != m_deleted.end()) {
                 const int at = std::clamp(row->deletedAt, 0, recordCount());
-                m_rows.insert(m_rows.begin() + at, std::move(*it));
+                insertRow(at, std::move(*it));
                 m_deleted.erase(it);
                 row->values = row->original;
             }
@@ -579,6 +787,7 @@ void Query::cancelUpdates() {
     m_changes.clear();
     m_current = m_rows.empty() ? -1 : std::clamp(m_current, 0, recordCount() - 1);
     m_eof = m_bof = m_rows.empty();
+    holdCurrent();
     notifyDataSet();
     notifyScroll();
 }
@@ -603,7 +812,8 @@ QVariant Query::valueAt(int row, int fieldIndex) const {
         return {};
     if (row == m_current && isEditing())
         return m_buffer.value(fieldIndex);
-    return m_rows[size_t(row)]->values.value(fieldIndex);
+    const Row* held = heldRow(row);
+    return held ? held->values.value(fieldIndex) : QVariant();
 }
 
 QVariant Query::fieldValue(int index) const {
@@ -611,13 +821,15 @@ QVariant Query::fieldValue(int index) const {
         return m_buffer.value(index);
     if (m_current < 0)
         return {};
-    return m_rows[size_t(m_current)]->values.value(index);
+    const Row* held = heldRow(m_current);
+    return held ? held->values.value(index) : QVariant();
 }
 
 QVariant Query::fieldOldValue(int index) const {
     if (m_current < 0)
         return {};
-    return m_rows[size_t(m_current)]->original.value(index);
+    const Row* held = heldRow(m_current);
+    return held ? held->original.value(index) : QVariant();
 }
 
 bool Query::fieldModified(int index) const {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,7 +112,19 @@ public:
     void releaseWrittenRecords();
     bool updatesPending() const;
 
-    // Values of any row without moving the current record (grids).
+    // Large results: the dataset keeps the key of every row and the values of only the last `heldPages`
+    // pages of `pageRows` rows it reached; a row reached again after its page was let go is read again by its
+    // key, as it now stands in the database. `keyField` names a number column that tells the rows apart; the
+    // statement keeps its own columns and order. The current record, every row with a change not yet written
+    // and committed, and a row without a key are always held, and recordCount() stays exact. An empty name
+    // holds every row, as by default. Takes effect at the next opening.
+    void setRowWindow(const QString& keyField, int pageRows = 200, int heldPages = 4);
+    const QString& rowWindowKey() const { return m_windowKey; }
+    // How many rows hold their values now (all of them without a window).
+    int heldRecordCount() const;
+
+    // Values of any row without moving the current record (grids). A row of a window whose page cannot be
+    // read answers null (the next move onto it raises the error).
     QVariant valueAt(int row, int fieldIndex) const;
     int currentRow() const { return m_current; }
 
@@ -147,7 +160,25 @@ private:
         bool pending = false; // listed in m_changes
     };
 
+    // A run of rows read together by their keys; positions move with the rows inserted and removed.
+    struct Page {
+        int first = 0;
+        int count = 0;
+    };
+
     void sqlChanged();
+    bool windowed() const { return !m_windowKey.isEmpty(); }
+    // The row at `row`, its page read first when the row is not held; raises what the reading met.
+    Row& rowAt(int row) const;
+    // The same without raising: null when the row cannot be read.
+    const Row* heldRow(int row) const;
+    void readPage(int row);
+    void releasePage(const Page& page, int keep);
+    // Whether the window may let go of the row: not current, nothing pending, a key to read it by again.
+    bool releasable(int row);
+    void holdCurrent();
+    void insertRow(int pos, std::unique_ptr<Row> row);
+    std::unique_ptr<Row> takeRow(int pos);
     void checkActive() const;
     void checkBrowseMode();
     void checkCanModify() const;
@@ -174,7 +205,17 @@ private:
     ParamList m_params;
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Row>> m_rows;
+    // Without a window every row is held; with one, a row not held is null and read by its key when reached.
+    // Kept in blocks rather than one run of memory, so a long result never needs its list twice while it
+    // grows.
+    std::deque<std::unique_ptr<Row>> m_rows;
+    QString m_windowKey;
+    int m_pageRows = 200;
+    int m_heldPages = 4;
+    int m_keyIndex = -1;
+    std::deque<double> m_keys; // with a window: each row's key, NaN for a row held for good
+    std::vector<Page> m_pages; // with a window: the pages read, the last one read last
+    QString m_pageSql;         // with a window: the statement that reads a page by its keys
     std::vector<std::unique_ptr<Row>> m_deleted;
     QList<Row*> m_changes; // rows with cached changes, in the order of their first change
     int m_current = -1;

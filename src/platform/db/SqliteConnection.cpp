@@ -3,7 +3,9 @@
 #include "DbError.h"
 #include "JulianDay.h"
 #include "RegionalSettings.h"
+#include "WrittenColumn.h"
 
+#include <QIODevice>
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
@@ -11,6 +13,17 @@
 namespace platform::db {
 
 namespace {
+
+// A value read piece by piece is written in pieces of this size.
+constexpr qint64 kStreamPiece = 64 * 1024;
+
+// The parameter whose value is read piece by piece, if any (a statement takes one at most).
+const Param* streamedParam(const ParamList& params) {
+    for (int i = 0; i < params.count(); ++i)
+        if (params.at(i).stream() && !params.at(i).isNull())
+            return &params.at(i);
+    return nullptr;
+}
 
 // Prepared statements kept per connection; beyond this the cache starts over (screens reuse a few
 // dozen texts; statements built from user filters should not pile up).
@@ -222,13 +235,22 @@ SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, cons
     return Lease(p, false);
 }
 
-void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const QString& original) {
+void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const QString& original,
+                            const Param* streamed) {
     for (int i = 0; i < prepared.paramNames.size(); ++i) {
         const Param* param = params.find(prepared.paramNames[i]);
         const int index = i + 1;
         int rc = SQLITE_OK;
         if (!param || param->isNull()) {
             rc = sqlite3_bind_null(prepared.stmt, index);
+        } else if (param->stream()) {
+            if (param != streamed)
+                throw DatabaseError(
+                    QStringLiteral("O valor do parâmetro \"%1\" é lido em partes e só pode ser gravado numa "
+                                   "coluna de uma instrução UPDATE ou INSERT, uma vez.")
+                        .arg(param->name()),
+                    SQLITE_MISUSE, original);
+            rc = sqlite3_bind_zeroblob64(prepared.stmt, index, sqlite3_uint64(param->stream()->size()));
         } else {
             const QVariant& v = param->value();
             ParamKind kind = param->kind();
@@ -274,22 +296,24 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
     }
 }
 
-int SqliteConnection::runSteps(Prepared& prepared, const QString& original, ResultSet* result) {
+int SqliteConnection::runSteps(Prepared& prepared, const QString& original, const RowHandler* onRow,
+                               QList<ResultColumn>* columnsOut) {
     if (!prepared.stmt)
         return 0;
     sqlite3_stmt* stmt = prepared.stmt;
-    const int columns = sqlite3_column_count(stmt);
-    QVector<bool> declared(columns, false);
-    if (result) {
-        result->columns.clear();
-        for (int c = 0; c < columns; ++c) {
+    const int columnCount = sqlite3_column_count(stmt);
+    // A column without a declared type (an expression) is typed by its first value that is not null.
+    QVector<bool> typed(columnCount, false);
+    QList<ResultColumn> columns;
+    if (onRow) {
+        for (int c = 0; c < columnCount; ++c) {
             ResultColumn column;
             column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
             if (const char* decl = sqlite3_column_decltype(stmt, c)) {
                 column.kind = Field::kindFromDeclaredType(QString::fromUtf8(decl), &column.size);
-                declared[c] = true;
+                typed[c] = true;
             }
-            result->columns.append(column);
+            columns.append(column);
         }
     }
     for (;;) {
@@ -298,31 +322,21 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, Resu
             break;
         if (rc != SQLITE_ROW)
             fail(original);
-        if (!result)
+        if (!onRow)
             continue;
-        QVector<QVariant> row(columns);
-        for (int c = 0; c < columns; ++c) {
-            row[c] = storedValue(stmt, c);
-            if (declared[c])
-                row[c] = fromStorage(row[c], result->columns[c].kind);
+        QVector<QVariant> row(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            const QVariant raw = storedValue(stmt, c);
+            if (!typed[c] && !raw.isNull()) {
+                columns[c].kind = kindFromValue(raw);
+                typed[c] = true;
+            }
+            row[c] = typed[c] ? fromStorage(raw, columns[c].kind) : raw;
         }
-        result->rows.push_back(std::move(row));
+        (*onRow)(columns, row);
     }
-    if (result) {
-        // An expression's column takes the kind of its first value that is not null.
-        for (int c = 0; c < columns; ++c) {
-            if (declared[c])
-                continue;
-            ResultColumn& column = result->columns[c];
-            for (const auto& row : result->rows)
-                if (!row[c].isNull()) {
-                    column.kind = kindFromValue(row[c]);
-                    break;
-                }
-            for (auto& row : result->rows)
-                row[c] = fromStorage(row[c], column.kind);
-        }
-    }
+    if (columnsOut)
+        *columnsOut = columns;
     return sqlite3_changes(m_db);
 }
 
@@ -340,29 +354,32 @@ int SqliteConnection::execute(const QString& sql, const ParamList& params) {
         break;
     }
     const QString engineSql = t.sql;
+    if (const Param* streamed = streamedParam(params))
+        return runStreaming(engineSql, params, *streamed, sql);
     Lease lease = acquire(engineSql, sql);
     bind(*lease, params, sql);
-    const int changes = runSteps(*lease, sql, nullptr);
+    const int changes = runSteps(*lease, sql, nullptr, nullptr);
     endedTransaction(engineSql);
     return changes;
 }
 
-ResultSet SqliteConnection::select(const QString& sql, const ParamList& params) {
+QList<ResultColumn> SqliteConnection::selectRows(const QString& sql, const ParamList& params,
+                                                 const RowHandler& onRow) {
     trace(sql, params);
     const TranslatedStatement& t = m_translator.translate(sql);
-    ResultSet result;
     if (t.kind != TranslatedStatement::Kind::Plain) {
         if (t.kind == TranslatedStatement::Kind::Block) {
             const TranslatedStatement copy = t;
             runBlock(copy, params, sql);
         }
-        return result;
+        return {};
     }
     const QString engineSql = t.sql;
     Lease lease = acquire(engineSql, sql);
     bind(*lease, params, sql);
-    runSteps(*lease, sql, &result);
-    return result;
+    QList<ResultColumn> columns;
+    runSteps(*lease, sql, &onRow, &columns);
+    return columns;
 }
 
 void SqliteConnection::endedTransaction(const QString& engineSql) {
@@ -419,7 +436,7 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
             case BlockStep::Kind::Statement: {
                 Lease lease = acquire(step.sql, original);
                 bind(*lease, params, original);
-                changes += runSteps(*lease, original, nullptr);
+                changes += runSteps(*lease, original, nullptr, nullptr);
                 break;
             }
             case BlockStep::Kind::Commit:
@@ -457,6 +474,90 @@ int SqliteConnection::runBlock(const TranslatedStatement& block, const ParamList
         throw;
     }
     return changes;
+}
+
+int SqliteConnection::runStreaming(const QString& engineSql, const ParamList& params, const Param& streamed,
+                                   const QString& original) {
+    const WrittenColumn target = WrittenColumn::find(engineSql, streamed.name());
+    if (!target.isValid())
+        throw DatabaseError(
+            QStringLiteral("O valor do parâmetro \"%1\" é lido em partes e só pode ser gravado "
+                           "numa coluna de uma instrução UPDATE ou INSERT.")
+                .arg(streamed.name()),
+            SQLITE_MISUSE, original);
+    // The rows written answer their row ids; the zeros and the value written over them belong together, in a
+    // savepoint of their own (inside a transaction begun for writing when none is open).
+    QString returning = engineSql.trimmed();
+    while (returning.endsWith(QLatin1Char(';')))
+        returning = returning.chopped(1).trimmed();
+    returning += QStringLiteral("\nRETURNING rowid");
+    const bool ownTransaction = !inTransaction();
+    if (ownTransaction)
+        control("BEGIN IMMEDIATE");
+    int changes = 0;
+    try {
+        control("SAVEPOINT stream_value");
+        try {
+            std::vector<qint64> rowids;
+            {
+                Lease lease = acquire(returning, original);
+                bind(*lease, params, original, &streamed);
+                const RowHandler takeRowid = [&](const QList<ResultColumn>&, QVector<QVariant>& values) {
+                    rowids.push_back(values.value(0).toLongLong());
+                };
+                QList<ResultColumn> columns;
+                changes = runSteps(*lease, original, &takeRowid, &columns);
+            }
+            for (const qint64 rowid : rowids)
+                writeStream(target.database, target.table, target.column, rowid, *streamed.stream(),
+                            original);
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK TO stream_value", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE stream_value", nullptr, nullptr, nullptr);
+            throw;
+        }
+        control("RELEASE stream_value");
+        if (ownTransaction)
+            control("COMMIT");
+    } catch (...) {
+        // The error that stopped the writing is the one the caller must see.
+        if (ownTransaction && inTransaction())
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return changes;
+}
+
+void SqliteConnection::writeStream(const QString& database, const QString& table, const QString& column,
+                                   qint64 rowid, QIODevice& source, const QString& original) {
+    sqlite3_blob* blob = nullptr;
+    const QByteArray databaseName = database.isEmpty() ? QByteArray("main") : database.toUtf8();
+    if (sqlite3_blob_open(m_db, databaseName.constData(), table.toUtf8().constData(),
+                          column.toUtf8().constData(), rowid, 1, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        fail(original);
+    }
+    struct Closing {
+        sqlite3_blob* blob;
+        ~Closing() { sqlite3_blob_close(blob); }
+    } closing{blob};
+    const qint64 size = source.size();
+    const auto sourceFailed = [&] {
+        return DatabaseError(QStringLiteral("Não foi possível ler o valor do parâmetro a gravar em %1: %2")
+                                 .arg(column, source.errorString()),
+                             SQLITE_IOERR, original);
+    };
+    if (sqlite3_blob_bytes(blob) != size || !source.seek(0))
+        throw sourceFailed();
+    QByteArray piece(int(std::min(size, kStreamPiece)), Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size;) {
+        const qint64 read = source.read(piece.data(), std::min(qint64(piece.size()), size - offset));
+        if (read <= 0)
+            throw sourceFailed();
+        if (sqlite3_blob_write(blob, piece.constData(), int(read), int(offset)) != SQLITE_OK)
+            fail(original);
+        offset += read;
+    }
 }
 
 bool SqliteConnection::inTransaction() const {

@@ -28,10 +28,13 @@ public:
     // Reads the schema names of the dialect from the database's SQL_DIALECT_SCHEMA table, if it has one.
     void loadDialectSchemas();
 
-    // Runs a statement (or block); rows it returns are discarded. Answers the rows changed.
+    // Runs a statement (or block); rows it returns are discarded. Answers the rows changed. A value read
+    // piece by piece (Param::setAsStream) goes in as zeros of its length, then is written over them through
+    // the engine's incremental large-value writes, so neither the statement nor the engine builds it whole;
+    // the engine then keeps it as bytes (a large text's UTF-8), which the layer reads back as the text.
     int execute(const QString& sql, const ParamList& params = {}) override;
-    // Runs a statement and answers all its rows.
-    ResultSet select(const QString& sql, const ParamList& params = {}) override;
+    QList<ResultColumn> selectRows(const QString& sql, const ParamList& params,
+                                   const RowHandler& onRow) override;
 
     bool inTransaction() const override;
     void begin() override;
@@ -47,8 +50,16 @@ private:
     class Lease;
 
     Lease acquire(const QString& engineSql, const QString& original);
-    void bind(Prepared& prepared, const ParamList& params, const QString& original);
-    int runSteps(Prepared& prepared, const QString& original, ResultSet* result);
+    // A parameter read piece by piece binds as zeros of its length, and only as `streamed`.
+    void bind(Prepared& prepared, const ParamList& params, const QString& original,
+              const Param* streamed = nullptr);
+    // Steps through the statement; each row goes to `onRow`, typed by `columns` (both or neither).
+    int runSteps(Prepared& prepared, const QString& original, const RowHandler* onRow,
+                 QList<ResultColumn>* columns);
+    int runStreaming(const QString& engineSql, const ParamList& params, const Param& streamed,
+                     const QString& original);
+    void writeStream(const QString& database, const QString& table, const QString& column, qint64 rowid,
+                     QIODevice& source, const QString& original);
     int runBlock(const TranslatedStatement& block, const ParamList& params, const QString& original);
     void control(const char* sql);
     [[noreturn]] void fail(const QString& statement);

@@ -10,6 +10,7 @@
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -255,6 +256,150 @@ TEST_P(DriverTest, DetachingLeavesTheHostsHandleConnected) {
         again->attach({QStringLiteral("odbc"), odbcHandles.dbc});
         EXPECT_EQ(again->connection().select(QStringLiteral("SELECT NOME FROM APP.ITEM")).rows.size(), 1u);
     }
+}
+
+// A device that reads like a file until `failAt` bytes were read, then fails (a disk that went away).
+class FailingDevice : public QBuffer {
+public:
+    FailingDevice(const QByteArray& data, qint64 failAt) : m_failAt(failAt) {
+        setData(data);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (pos() + maxSize > m_failAt) {
+            setErrorString(QStringLiteral("falha de leitura simulada"));
+            return -1;
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    qint64 m_failAt;
+};
+
+std::shared_ptr<QIODevice> bufferOf(const QByteArray& bytes) {
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+TEST_P(DriverTest, AValueReadInPiecesIsWrittenWholeAndReadsBackAsWritten) {
+    // Several pieces long, with letters of more than one byte across the pieces' edges.
+    QString text;
+    for (int i = 0; text.size() < 300000; ++i)
+        text += QStringLiteral("linha %1 de abastecimento, açúcar e óleo\r\n").arg(i);
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + i / 97);
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* column;
+        ParamKind kind;
+    } cases[] = {
+        {"update", "UPDATE APP.ITEM SET NOME = 'Diesel S10', OBS = :VALOR WHERE ID = :ID", "OBS",
+         ParamKind::LargeText},
+        {"insert", "INSERT INTO APP.ITEM (ID, NOME, OBS) VALUES (:ID, 'novo', :VALOR)", "OBS",
+         ParamKind::LargeText},
+        {"bytes", "INSERT INTO APP.ITEM (ID, FOTO, NOME) VALUES (:ID, :VALOR, 'foto')", "FOTO",
+         ParamKind::Bytes},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        const bool binary = c.kind == ParamKind::Bytes;
+        ParamList params;
+        params.add(QStringLiteral("ID"), id, ParamKind::Number);
+        params.add(QStringLiteral("VALOR")).setAsStream(bufferOf(binary ? bytes : text.toUtf8()), c.kind);
+        EXPECT_EQ(db->connection().execute(QString::fromLatin1(c.sql), params), 1) << c.name;
+        EXPECT_FALSE(db->inTransaction()) << c.name;
+        ParamList key;
+        key.add(QStringLiteral("ID"), id, ParamKind::Number);
+        const ResultSet r = select(
+            QStringLiteral("SELECT %1, NOME FROM APP.ITEM WHERE ID = :ID").arg(QLatin1String(c.column)), key);
+        ASSERT_EQ(r.rows.size(), 1u) << c.name;
+        if (binary)
+            EXPECT_EQ(r.rows[0][0].toByteArray(), bytes) << c.name;
+        else
+            EXPECT_EQ(r.rows[0][0].toString(), text) << c.name;
+        EXPECT_FALSE(r.rows[0][1].isNull()) << c.name;
+        ++id;
+    }
+    // A dataset reads the text back the same.
+    Query q;
+    q.sql().add(QStringLiteral("SELECT OBS FROM APP.ITEM WHERE ID = 1"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("OBS")).asString(), text);
+
+    // An empty device is null.
+    ParamList params;
+    params.add(QStringLiteral("ID"), 1, ParamKind::Number);
+    params.add(QStringLiteral("VALOR")).setAsStream(bufferOf(QByteArray()));
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET OBS = :VALOR WHERE ID = :ID"), params);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 1 AND OBS IS NULL"), QStringLiteral("1"));
+}
+
+TEST_P(DriverTest, ALargeTextWrittenInPiecesReadsTheSameThroughTheOtherDriver) {
+    const QString text = QStringLiteral("0001ABC1234 açúcar\r\n").repeated(5000);
+    ParamList params;
+    params.add(QStringLiteral("VALOR")).setAsStream(bufferOf(text.toUtf8()));
+    db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET OBS = :VALOR WHERE ID = 1"), params);
+    std::unique_ptr<Database> other = std::make_unique<Database>(QStringLiteral("Outra"));
+    OdbcDriver::Handles otherHandles;
+    if (odbc()) {
+        other->attach({QStringLiteral("sqlite3"), raw});
+    } else {
+        otherHandles =
+            OdbcDriver::connect(QStringLiteral("Driver=%1;Database=%2").arg(SQLITE_ODBC_DRIVER, file));
+        other->attach({QStringLiteral("odbc"), otherHandles.dbc});
+    }
+    const ResultSet r = other->connection().select(QStringLiteral("SELECT OBS FROM APP.ITEM WHERE ID = 1"));
+    other.reset();
+    OdbcDriver::disconnect(otherHandles);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toString(), text);
+}
+
+TEST_P(DriverTest, AValueWhoseReadingFailsWritesNothing) {
+    exec("UPDATE \"APP.ITEM\" SET OBS = 'texto' WHERE ID = 1");
+    const QByteArray text = QByteArray(300000, 'z');
+    for (const bool ownTransaction : {false, true}) {
+        if (ownTransaction)
+            db->startTransaction();
+        ParamList params;
+        params.add(QStringLiteral("ID"), 1, ParamKind::Number);
+        params.add(QStringLiteral("VALOR")).setAsStream(std::make_shared<FailingDevice>(text, 150000));
+        try {
+            db->connection().execute(
+                QStringLiteral("UPDATE APP.ITEM SET OBS = :VALOR, PRECO = 1 WHERE ID = :ID"), params);
+            ADD_FAILURE() << "the failed reading went unnoticed";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("falha de leitura simulada")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(db->inTransaction(), ownTransaction);
+        if (ownTransaction)
+            db->commit();
+        EXPECT_EQ(stored("SELECT coalesce(OBS, 'nulo') || ' ' || PRECO FROM \"APP.ITEM\" WHERE ID = 1"),
+                  QStringLiteral("texto 5.5"))
+            << "the row keeps what it held" << (ownTransaction ? " (inside a transaction)" : "");
+    }
+}
+
+TEST_P(DriverTest, TheEmbeddedEngineWritesAValueInPiecesOnlyIntoAColumn) {
+    if (odbc())
+        GTEST_SKIP() << "an ODBC driver takes data at execution wherever a marker stands";
+    exec("UPDATE \"APP.ITEM\" SET OBS = 'texto' WHERE ID = 1");
+    for (const char* sql : {"UPDATE APP.ITEM SET OBS = :VALOR || 'x' WHERE ID = 1", "SELECT :VALOR FROM DUAL",
+                            "DELETE FROM APP.ITEM WHERE OBS = :VALOR"}) {
+        ParamList params;
+        params.add(QStringLiteral("VALOR")).setAsStream(bufferOf("abc"));
+        EXPECT_THROW(db->connection().select(QString::fromLatin1(sql), params), DatabaseError) << sql;
+        EXPECT_THROW(db->connection().execute(QString::fromLatin1(sql), params), DatabaseError) << sql;
+    }
+    EXPECT_EQ(stored("SELECT OBS FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("texto"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest, ::testing::Values("sqlite3", "odbc"),
