@@ -48,6 +48,17 @@ void bind(Query& q, const char* name, const std::optional<double>& value) {
         p.setValue(QVariant(), platform::db::ParamKind::Number);
 }
 
+// The parameters naming one supply: company, station, tank, pump, nozzle, receipt and moment.
+void bindIdentity(Query& q, const SupplyFacts& line) {
+    bind(q, "CODIGO_EMPRESA", line.company);
+    bind(q, "NUMERO_POSTO", line.station);
+    bind(q, "NUMERO_TANQUE", line.tank);
+    bind(q, "NUMERO_BOMBA", line.pump);
+    bind(q, "NUMERO_BICO", line.nozzle);
+    bind(q, "NUMERO_CUPOM", line.receipt);
+    q.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+}
+
 } // namespace
 
 SupplyFactsReader::SupplyFactsReader(const Query& rows) : m_rows(rows) {
@@ -172,13 +183,7 @@ quint64 SupplyWarnings::fingerprint(const QString& key) {
 bool SupplyWarnings::repeatedInImport(const SupplyFacts& line) {
     const Afterwards closing([this] { m_repeated.close(); });
     m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).setAsFloat(double(line.item));
-    bind(m_repeated, "CODIGO_EMPRESA", line.company);
-    bind(m_repeated, "NUMERO_POSTO", line.station);
-    bind(m_repeated, "NUMERO_TANQUE", line.tank);
-    bind(m_repeated, "NUMERO_BOMBA", line.pump);
-    bind(m_repeated, "NUMERO_BICO", line.nozzle);
-    bind(m_repeated, "NUMERO_CUPOM", line.receipt);
-    m_repeated.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+    bindIdentity(m_repeated, line);
     m_repeated.open();
     const platform::db::Field& import = m_repeated.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"));
     for (m_repeated.first(); !m_repeated.eof(); m_repeated.next())
@@ -234,13 +239,7 @@ std::optional<SupplyWarnings::OtherImport> SupplyWarnings::otherImportOf(const S
     }
     const Afterwards closing([this] { m_otherImport.close(); });
     m_otherImport.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-    bind(m_otherImport, "CODIGO_EMPRESA", line.company);
-    bind(m_otherImport, "NUMERO_POSTO", line.station);
-    bind(m_otherImport, "NUMERO_TANQUE", line.tank);
-    bind(m_otherImport, "NUMERO_BOMBA", line.pump);
-    bind(m_otherImport, "NUMERO_BICO", line.nozzle);
-    bind(m_otherImport, "NUMERO_CUPOM", line.receipt);
-    m_otherImport.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+    bindIdentity(m_otherImport, line);
     m_otherImport.open();
     if (m_otherImport.isEmpty())
         return std::nullopt;
