@@ -279,11 +279,8 @@ void SupplyWarnings::addReading(const SupplyFacts& line) {
 }
 
 void SupplyWarnings::remember(const SupplyFacts& line, int number) {
-    if (const QString key = supplyKey(line); !key.isEmpty()) {
-        const quint64 print = fingerprint(key);
-        if (!m_seen.contains(print))
-            m_seen.insert(print, number); // the first line that held it
-    }
+    if (const QString key = supplyKey(line); !key.isEmpty())
+        m_seen.note(fingerprint(key), number); // the first line that held it
     addReading(line);
 }
 
@@ -295,11 +292,9 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
             ++m_alreadyImported;
             warnings << alreadyImportedText(other->key, ImportState::fromCode(other->state).label());
         }
-        const quint64 print = fingerprint(key);
-        if (const auto earlier = m_seen.constFind(print); earlier == m_seen.cend())
-            m_seen.insert(print, number);
-        else if (repeatedInImport(line))
-            warnings << repeatedText(*earlier);
+        if (const int earlier = m_seen.note(fingerprint(key), number);
+            earlier != number && repeatedInImport(line))
+            warnings << repeatedText(earlier);
     }
 
     if (line.odometer && *line.odometer != 0.0 && line.moment.isValid() && !line.plate.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FirstLineByDigest.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -153,7 +154,7 @@ private:
     // Readings of this import's lines and of the other imports' supplies within the period.
     QHash<QString, Readings> m_readings;
     bool m_allReadingsKnown = false; // every line's reading was taken before the first check
-    QHash<quint64, int> m_seen;      // supply's fingerprint -> first line of this import holding it
+    FirstLineByDigest m_seen;        // supply's fingerprint -> first line of this import holding it
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };

@@ -427,6 +427,9 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     std::unique_ptr<SupplyImporter> loader;
     if (!readError && !declined) {
         readingBegan = true;
+        // The copy of the file loaded before goes now, as the new one replaces it at the end anyway: the
+        // engine rewrites the header's whole row, copy and all, each time the header is saved.
+        ImportOperations::storeCopy(importId(), nullptr);
         loader = importer(true);
         const auto nextLine = [&](QString& line) {
             if (!lines->next(line, shownName))

@@ -8,6 +8,7 @@
 #include "epta/TF_IntegracaoEPTA.h"
 #include "epta/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
+#include "erpdb/SupplyFile.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DbBandedGrid.h"
 #include "platform/widgets/DbText.h"
@@ -229,6 +230,40 @@ TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {
         EXPECT_EQ(log().last(), QStringLiteral("Dados Validados com Sucesso!"));
         EXPECT_EQ(state(), QStringLiteral("I"));
         EXPECT_FALSE(detail().B_ValidarErros->isEnabled());
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DetailScreenTest, AnImportOfManyPagesIsShownWholeAndCheckedAgainWhileOnlyAFewPagesAreHeld) {
+    // More lines than the item dataset holds at a time: four pages of two hundred, and the current one.
+    constexpr int kLines = 1000;
+    constexpr int kMostHeld = 4 * 200 + 1;
+    QFile file(dir.path(QStringLiteral("abast_longo.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(erpdb::generateSupplyFile(kLines, 1, 5));
+    file.close();
+    withNewImport([&] {
+        load(file.fileName());
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        platform::db::Query& items = detail().qryImportacaoItem;
+        EXPECT_EQ(items.recordCount(), kLines);
+        EXPECT_EQ(detail().grdDetalhe->model()->rowCount(), kLines);
+        // The generator numbers the receipts from 100000, one a line.
+        const int receipt = items.fieldByName(QStringLiteral("NUMERO_CUPOM")).index();
+        for (const int row : {kLines - 1, 0, 537, kLines - 2, 201, 5, 799, 800})
+            EXPECT_EQ(items.valueAt(row, receipt).toDouble(), 100000.0 + row) << row;
+        EXPECT_LE(items.heldRecordCount(), kMostHeld);
+
+        // A pass goes through every line, reading each one again as it stands, and writes each one back.
+        connection.exec(
+            QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET MENSAGEM_ERRO = 'antiga'"));
+        detail().B_ValidarErrosClick(detail().B_ValidarErros);
+        EXPECT_EQ(log().last(), QStringLiteral("Dados Validados com Sucesso!"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                                        "WHERE MENSAGEM_ERRO IS NOT NULL")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(items.recordCount(), kLines);
+        EXPECT_LE(items.heldRecordCount(), kMostHeld);
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }

@@ -547,7 +547,11 @@ void SqliteConnection::writeStream(const QString& database, const QString& table
                                  .arg(column, source.errorString()),
                              SQLITE_IOERR, original);
     };
-    if (sqlite3_blob_bytes(blob) != size || !source.seek(0))
+    if (sqlite3_blob_bytes(blob) != size)
+        throw DatabaseError(
+            QStringLiteral("O valor a gravar em %1 mudou de tamanho enquanto era gravado.").arg(column),
+            SQLITE_IOERR, original);
+    if (!source.seek(0))
         throw sourceFailed();
     QByteArray piece(int(std::min(size, kStreamPiece)), Qt::Uninitialized);
     for (qint64 offset = 0; offset < size;) {
