@@ -45,15 +45,19 @@ void ProgressLog::dropOldest(int count) {
 
 void ProgressLog::add(const QString& text, const QColor& colour) {
     emit lineAdded(text);
-    // One block per line: appending never lays the whole log out again, so long files stay fast.
+    // One block per line: appending never lays the whole log out again, so long files stay fast. The new
+    // block and its text go in as one change to the document: after each change the view measures the end
+    // of the document again, so a block and then its text would cost that twice for every line of a load.
     QTextCharFormat format;
     format.setForeground(colour);
     format.setFontWeight(colour == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
     QTextCursor cursor(document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     if (m_hasLines)
         cursor.insertBlock();
     cursor.insertText(text, format);
+    cursor.endEditBlock();
     m_hasLines = true;
     if (++m_kept > kKeptLines)
         dropOldest(kDroppedAtOnce);
