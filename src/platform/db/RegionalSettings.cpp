@@ -147,48 +147,60 @@ QString RegionalSettings::formatVariant(const QVariant& value) const {
 
 namespace {
 
-bool toNumbers(const QString& text, QChar separator, QList<int>& out) {
-    const QStringList parts = text.split(separator);
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 4)
-            return false;
-        for (QChar c : part)
-            if (!c.isDigit() || c.unicode() >= 128)
-                return false;
-        out << part.toInt();
+// Fields of one to four ASCII digits separated by `separator`, at most `max` of them: their values and
+// widths into `values` and `widths`; answers how many, or -1 when the text is not such a list. Reads the
+// text where it is (a long load parses a date on every line).
+int digitFields(QStringView text, QChar separator, int max, int values[], int widths[]) {
+    int count = 0;
+    int value = 0;
+    int width = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            if (width == 0 || count == max)
+                return -1;
+            values[count] = value;
+            widths[count] = width;
+            ++count;
+            value = 0;
+            width = 0;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9' || ++width > 4)
+            return -1;
+        value = value * 10 + (c - u'0');
     }
-    return true;
+    return count;
 }
 
 } // namespace
 
 std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) const {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = QStringView(text).trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    const int blank = int(trimmed.indexOf(QLatin1Char(' ')));
-    const QString datePart = blank < 0 ? trimmed : trimmed.left(blank);
-    const QString timePart = blank < 0 ? QString() : trimmed.mid(blank + 1).trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    const QStringView datePart = blank < 0 ? trimmed : trimmed.left(blank);
+    const QStringView timePart = blank < 0 ? QStringView() : trimmed.mid(blank + 1).trimmed();
 
-    QList<int> d;
-    if (!toNumbers(datePart, dateSeparator, d) || d.size() != 3)
+    int d[3];
+    int widths[3];
+    if (digitFields(datePart, dateSeparator, 3, d, widths) != 3)
         return std::nullopt;
     Part order[3];
     dateOrder(order);
-    int day = 0, month = 0, year = 0;
+    int day = 0, month = 0, year = 0, yearWidth = 0;
     for (int k = 0; k < 3; ++k) {
-        if (order[k] == Part::Day)
+        if (order[k] == Part::Day) {
             day = d[k];
-        else if (order[k] == Part::Month)
+        } else if (order[k] == Part::Month) {
             month = d[k];
-        else
+        } else {
             year = d[k];
+            yearWidth = widths[k];
+        }
     }
-    const QString yearText = datePart.split(dateSeparator)
-                                 .value(order[0] == Part::Year   ? 0
-                                        : order[1] == Part::Year ? 1
-                                                                 : 2);
-    if (yearText.size() <= 2)
+    if (yearWidth <= 2)
         year += year < 50 ? 2000 : 1900; // two-digit years: the usual fifty-year window
     const QDate date(year, month, day);
     if (!date.isValid())
@@ -196,10 +208,11 @@ std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) co
 
     QTime time(0, 0);
     if (!timePart.isEmpty()) {
-        QList<int> t;
-        if (!toNumbers(timePart, timeSeparator, t) || t.size() < 2 || t.size() > 3)
+        int t[3];
+        const int count = digitFields(timePart, timeSeparator, 3, t, widths);
+        if (count < 2)
             return std::nullopt;
-        time = QTime(t[0], t[1], t.size() == 3 ? t[2] : 0);
+        time = QTime(t[0], t[1], count == 3 ? t[2] : 0);
         if (!time.isValid())
             return std::nullopt;
     }

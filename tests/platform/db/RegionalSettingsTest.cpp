@@ -61,14 +61,42 @@ TEST(RegionalSettings, ParsesDayMonthYearDates) {
         {" ", QDateTime()},
         {"2024-01-05", QDateTime()},
         {"05/01/2024 10", QDateTime()},
+        {"  05/01/2024   10:30  ", QDateTime(QDate(2024, 1, 5), QTime(10, 30))},
+        {"05/01/0024", QDateTime(QDate(24, 1, 5), QTime(0, 0))}, // four digits: no window
+        {"05/01/24", QDateTime(QDate(2024, 1, 5), QTime(0, 0))},
+        {"05/01/50", QDateTime(QDate(1950, 1, 5), QTime(0, 0))},
+        {"05/01/20245", QDateTime()},
+        {"05//2024", QDateTime()},
+        {"05/01/2024/1", QDateTime()},
+        {"05/01/", QDateTime()},
+        {"05/01/2024 10:30:15:00", QDateTime()},
+        {"05/01/2024 10:", QDateTime()},
+        {"05/01/2024\t10:30", QDateTime()},
+        {"05/01/2024 1O:30", QDateTime()},
+        {"\xef\xbc\x90"
+         "5/01/2024",
+         QDateTime()}, // a full-width digit is not a digit here
     };
     for (const Case& c : cases) {
-        const auto v = rs.parseDateTime(QString::fromLatin1(c.text));
+        const auto v = rs.parseDateTime(QString::fromUtf8(c.text));
         EXPECT_EQ(v.has_value(), c.expected.isValid()) << c.text;
         if (v && c.expected.isValid()) {
             EXPECT_EQ(*v, c.expected) << c.text;
         }
     }
+}
+
+TEST(RegionalSettings, ParsesDatesInTheShortDateFormatsOrder) {
+    RegionalSettings rs;
+    rs.shortDateFormat = QStringLiteral("MM-dd-yy");
+    rs.dateSeparator = QLatin1Char('-');
+    rs.timeSeparator = QLatin1Char('.');
+    EXPECT_EQ(rs.parseDateTime(QStringLiteral("01-05-24 10.30")),
+              QDateTime(QDate(2024, 1, 5), QTime(10, 30)));
+    EXPECT_FALSE(rs.parseDateTime(QStringLiteral("01/05/24")).has_value());
+    rs.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    EXPECT_EQ(rs.parseDateTime(QStringLiteral("2024-01-05")), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+    EXPECT_FALSE(rs.parseDateTime(QStringLiteral("05-01-2024")).has_value());
 }
 
 TEST(JulianDay, RoundTripsAndKeepsDayArithmetic) {
