@@ -63,8 +63,10 @@ void checkMembers(const RemotableTypeInfo& type, const SoapValue& value, const Q
     if (value.kind() != SoapValue::Kind::Structure)
         refuse(QStringLiteral("O elemento %1 espera uma estrutura %2.").arg(element, type.className));
     for (const auto& [name, member] : value.members()) {
+        // clang 14, the fuzzing preset's compiler, cannot capture a structured binding.
+        const QString& memberName = name;
         const bool known = std::any_of(type.members.begin(), type.members.end(),
-                                       [&](const RemotableMember& m) { return m.name == name; });
+                                       [&](const RemotableMember& m) { return m.name == memberName; });
         if (!known)
             refuse(QStringLiteral("A classe %1 não tem o membro %2.").arg(type.className, name));
     }
