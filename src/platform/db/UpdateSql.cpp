@@ -33,7 +33,7 @@ template <typename T> bool equalAs(const QVariant& a, const QVariant& b) {
 
 // Whether writing `now` over `before` stores what is already there: both null, or values of the same
 // type that are equal to the last bit (a number differing in its last decimal differs; a date-time by its
-// day, time and time spec).
+// day, time and time zone).
 bool sameStoredValue(const QVariant& now, const QVariant& before) {
     if (now.isNull() || before.isNull())
         return now.isNull() && before.isNull();
