@@ -17,6 +17,7 @@ ProgressLog::ProgressLog(QWidget* parent) : QPlainTextEdit(parent) {
 
 void ProgressLog::clearLog() {
     clear();
+    m_held.clear();
     m_hasLines = false;
     m_kept = 0;
     m_dropped = 0;
@@ -45,29 +46,42 @@ void ProgressLog::dropOldest(int count) {
 
 void ProgressLog::add(const QString& text, const QColor& colour) {
     emit lineAdded(text);
-    // One block per line: appending never lays the whole log out again, so long files stay fast. The new
-    // block and its text go in as one change to the document: after each change the view measures the end
-    // of the document again, so a block and then its text would cost that twice for every line of a load.
-    QTextCharFormat format;
-    format.setForeground(colour);
-    format.setFontWeight(colour == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
+    m_held.append({text, colour});
+    const bool due = repaintDue();
+    if (m_batches == 0 || due || m_held.size() >= kHeldAtMost)
+        flush();
+    // Pending window messages go through so the screen repaints and answers during long loads; more
+    // than a few dozen times a second would only spend the load's time on painting.
+    if (due)
+        QCoreApplication::processEvents();
+}
+
+void ProgressLog::flush() {
+    if (m_held.isEmpty())
+        return;
+    // One block per line: appending never lays the whole log out again, so long files stay fast. The lines
+    // held go in as one change to the document: after each change the view lays out and measures the end
+    // of the document again, which a line at a time made about a third of a load's work.
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (m_hasLines)
-        cursor.insertBlock();
-    cursor.insertText(text, format);
+    QTextCharFormat format;
+    for (const Line& line : std::as_const(m_held)) {
+        format.setForeground(line.colour);
+        format.setFontWeight(line.colour == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
+        if (m_hasLines)
+            cursor.insertBlock();
+        cursor.insertText(line.text, format);
+        m_hasLines = true;
+    }
     cursor.endEditBlock();
-    m_hasLines = true;
-    if (++m_kept > kKeptLines)
+    m_kept += int(m_held.size());
+    m_held.clear();
+    while (m_kept > kKeptLines)
         dropOldest(kDroppedAtOnce);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     if (focusPolicy() != Qt::NoFocus && isVisible())
         setFocus();
-    // Pending window messages go through so the screen repaints and answers during long loads; more
-    // than a few dozen times a second would only spend the load's time on painting.
-    if (repaintDue())
-        QCoreApplication::processEvents();
 }
 
 bool ProgressLog::repaintDue() {

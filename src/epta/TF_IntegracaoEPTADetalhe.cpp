@@ -439,6 +439,8 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         };
         try {
             storedCopy.emplace();
+            // The lines' entries go into the log a screenful at a time; all of them are there when it ends.
+            const ProgressLog::Batch batch(*richProgresso);
             if (!loader->load(nextLine))
                 failed = true;
         } catch (const std::exception& e) {
