@@ -66,21 +66,25 @@ namespace {
 constexpr qsizetype kWarningBlock = 2000;
 
 // The period and the plates of a file's lines, read from their text: what the warnings look up at once.
-// A line whose moment does not read is left out (the load stops at it anyway).
+// A line whose moment does not read is left out (the load stops at it anyway). The moments are compared as
+// dates and times of day: only the period's ends become date-times.
 std::tuple<QDateTime, QDateTime, QSet<QString>> periodAndPlates(const QStringList& lines) {
     const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
-    QDateTime from, to;
+    std::optional<std::pair<QDate, QTime>> from, to;
     QSet<QString> plates;
     for (const QString& line : lines) {
         plates.insert(SupplyFileReader::slice(line, 5, 7).remove(QLatin1Char(' ')));
-        const auto moment = regional.parseDateTime(SupplyFileReader::slice(line, 81, 10) + QLatin1Char(' ') +
-                                                   SupplyFileReader::slice(line, 91, 8));
+        const auto moment = regional.parseDateAndTime(
+            SupplyFileReader::slice(line, 81, 10) + QLatin1Char(' ') + SupplyFileReader::slice(line, 91, 8));
         if (!moment)
             continue;
-        from = !from.isValid() || *moment < from ? *moment : from;
-        to = !to.isValid() || *moment > to ? *moment : to;
+        from = !from || *moment < *from ? moment : from;
+        to = !to || *moment > *to ? moment : to;
     }
-    return {from, to, plates};
+    const auto dateTime = [](const std::optional<std::pair<QDate, QTime>>& moment) {
+        return moment ? QDateTime(moment->first, moment->second) : QDateTime();
+    };
+    return {dateTime(from), dateTime(to), plates};
 }
 
 } // namespace

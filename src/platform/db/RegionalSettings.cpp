@@ -176,7 +176,14 @@ int digitFields(QStringView text, QChar separator, int max, int values[], int wi
 } // namespace
 
 std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) const {
-    const QStringView trimmed = QStringView(text).trimmed();
+    const auto parsed = parseDateAndTime(text);
+    if (!parsed)
+        return std::nullopt;
+    return QDateTime(parsed->first, parsed->second);
+}
+
+std::optional<std::pair<QDate, QTime>> RegionalSettings::parseDateAndTime(QStringView text) const {
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
     const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
@@ -216,7 +223,7 @@ std::optional<QDateTime> RegionalSettings::parseDateTime(const QString& text) co
         if (!time.isValid())
             return std::nullopt;
     }
-    return QDateTime(date, time);
+    return std::pair{date, time};
 }
 
 } // namespace platform::db

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <utility>
 
 namespace platform::db {
 
@@ -35,6 +36,8 @@ public:
     // Date in the short date format's order with the date separator, optionally followed by a blank and
     // hours, minutes and optional seconds with the time separator.
     std::optional<QDateTime> parseDateTime(const QString& text) const;
+    // The same, as a date and a time of day: a local date-time costs a look at the time zone rules.
+    std::optional<std::pair<QDate, QTime>> parseDateAndTime(QStringView text) const;
 
     // Any value as the platform shows it: numbers and dates as above, Booleans "True"/"False", null as an
     // empty text, anything else as its own text.
