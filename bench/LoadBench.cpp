@@ -9,7 +9,8 @@
 // of the two alternates from run to run. The summary gives, per size, the median and range of both and of
 // the cost (with / without - 1) of each run, on the wall and in processor time. `--runs N` (3 unless
 // given); `--with` or `--without` loads one way only (for a profiler); `--no-floor` leaves the floor out;
-// `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out).
+// `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out);
+// `--keep-indexes` keeps the two indexes when the warnings are off, so the cost is the checks' alone.
 #include "epta/EptaObjects.h"
 #include "epta/SupplyImporter.h"
 #include "epta/TF_IntegracaoEPTA.h"
@@ -153,16 +154,17 @@ struct Figures {
     int warned = 0;
 };
 
-// Loads every size, in order, into a new demo database; with `warnings` off the two indexes only the
-// warnings read are dropped and the importer looks for none.
-QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QString& where) {
+// Loads every size, in order, into a new demo database; with `warnings` off the importer looks for none,
+// and the two indexes only the warnings read are dropped unless `keepIndexes`.
+QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QString& where,
+                    bool keepIndexes) {
     QTemporaryDir dir =
         where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where + QStringLiteral("/bench_load-XXXXXX"));
     const QString db = dir.filePath(QStringLiteral("demo.db"));
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
     erpdb::Connection connection = erpdb::openDatabase(db);
     connection.setCompany(1);
-    if (!warnings) {
+    if (!warnings && !keepIndexes) {
         connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO\""));
         connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO\""));
     }
@@ -217,6 +219,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     QList<bool> only; // one way only: with warnings (true) or without
     bool floor = true;
+    bool keepIndexes = false;
     QString where;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -226,6 +229,8 @@ int main(int argc, char** argv) {
             where = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--no-floor")
             floor = false;
+        else if (arg == "--keep-indexes")
+            keepIndexes = true;
         else if (arg == "--with" || arg == "--without")
             only = {arg == "--with"};
         else if (const int lines = arg.toInt(); lines > 0)
@@ -253,7 +258,7 @@ int main(int argc, char** argv) {
             order = run % 2 ? QList<bool>{true, false} : QList<bool>{false, true};
         QList<Figures> withFigures, withoutFigures;
         for (bool warnings : order) {
-            const QList<Figures> figures = pass(sizes, warnings, floor, where);
+            const QList<Figures> figures = pass(sizes, warnings, floor, where, keepIndexes);
             for (qsizetype i = 0; i < sizes.size(); ++i) {
                 const Figures& f = figures[i];
                 std::printf("%4d %9s %8d %10.2f %8.2f %11.0f %10.0f %7.2f %15.3f %7d\n", run,
