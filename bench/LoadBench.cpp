@@ -5,12 +5,13 @@
 // must not grow with the file).
 //
 // What the warnings cost: each run loads the sizes twice, each time into a new demo database, once as the
-// product does and once with the warnings turned off and the two indexes only they read dropped; the order
+// product does and once with the warnings turned off and their indexes as they were before them (no plate
+// index; the import's lines by import and requisition, without their moment and receipt); the order
 // of the two alternates from run to run. The summary gives, per size, the median and range of both and of
 // the cost (with / without - 1) of each run, on the wall and in processor time. `--runs N` (3 unless
 // given); `--with` or `--without` loads one way only (for a profiler); `--no-floor` leaves the floor out;
 // `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out);
-// `--keep-indexes` keeps the two indexes when the warnings are off, so the cost is the checks' alone.
+// `--keep-indexes` keeps the product's indexes when the warnings are off, so the cost is the checks' alone.
 #include "epta/EptaObjects.h"
 #include "epta/SupplyImporter.h"
 #include "epta/TF_IntegracaoEPTA.h"
@@ -155,7 +156,7 @@ struct Figures {
 };
 
 // Loads every size, in order, into a new demo database; with `warnings` off the importer looks for none,
-// and the two indexes only the warnings read are dropped unless `keepIndexes`.
+// and the indexes are set back to what they were before the warnings unless `keepIndexes`.
 QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QString& where,
                     bool keepIndexes) {
     QTemporaryDir dir =
@@ -165,8 +166,13 @@ QList<Figures> pass(const QList<int>& sizes, bool warnings, bool floor, const QS
     erpdb::Connection connection = erpdb::openDatabase(db);
     connection.setCompany(1);
     if (!warnings && !keepIndexes) {
-        connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO\""));
+        // The import's lines as they were indexed before the warnings: by import and requisition only.
         connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO\""));
+        connection.exec(QStringLiteral("DROP INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO\""));
+        connection.exec(
+            QStringLiteral("CREATE INDEX \"VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO\" ON "
+                           "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" (ID_IMPORTACAO_DADOS_EPTA, "
+                           "NUMERO_REQUISICAO)"));
     }
     epta::SupplyImporter::setWarningsEnabled(warnings);
     QList<Figures> figures;

@@ -305,12 +305,12 @@ CREATE TABLE "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (
     NUMERO_REQUISICAO             NUMBER(10),
     MENSAGEM_ERRO                 CLOB
 );
--- Lines of one import, and the count of its lines and processed lines, straight from the index.
+-- Lines of one import by moment and receipt: the count of its lines and processed lines straight from the
+-- index, and, one import at a time, the supplies of a moment or of a period (whether another import already
+-- holds a supply). One index for both: every line's insert is committed on its own and writes a page of each.
 CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO"
-    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (ID_IMPORTACAO_DADOS_EPTA, NUMERO_REQUISICAO);
--- Supplies by moment and receipt: whether another import already holds one, and a period's supplies.
-CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"
-    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (DATA_ABASTECIMENTO, NUMERO_CUPOM);
+    ON "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM" (ID_IMPORTACAO_DADOS_EPTA, DATA_ABASTECIMENTO, NUMERO_CUPOM,
+                                               NUMERO_REQUISICAO);
 -- A plate's odometer readings (the plate without blanks) with their moments: the highest reading before a
 -- moment is the first one met from the top.
 CREATE INDEX "VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"

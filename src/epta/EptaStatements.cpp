@@ -189,7 +189,9 @@ QStringList parametroPlacaDelete() {
 
 QStringList itens() {
     // The driver's name: the entity whose CPF_CNPJ, zero-filled on the left to 14 characters, equals the
-    // line's; written with SUBSTR so that an index on the same expression serves it.
+    // line's; written with SUBSTR so that an index on the same expression serves it. The lines come in the
+    // order they were loaded, which is the order of their keys; the index of an import's lines keeps them
+    // by moment.
     return {QStringLiteral("SELECT T.*,"),
             QStringLiteral(
                 "       (SELECT MAX(V.DESCRICAO_MATERIAL_DE) FROM VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA V"),
@@ -201,7 +203,8 @@ QStringList itens() {
                            "T.CPF_CNPJ_MOTORISTA) NOME_MOTORISTA"),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("  LEFT JOIN VELDA_RH.FUNCIONARIO F ON F.CODIGO_FUNCIONARIO = T.CODIGO_FRENTISTA"),
-            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA")};
+            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" ORDER BY T.ID_IMPORTACAO_DADOS_EPTA_ITEM")};
 }
 
 QStringList itemInsert() {
@@ -310,12 +313,11 @@ const QString kMeioSegundo = QStringLiteral("0.5 / 86400");
 } // namespace
 
 QStringList abastecimentoRepetidoNaImportacao() {
-    // The import is told apart by the caller: a condition on it here would draw the engine to the index of
-    // the import's lines, which it would then read whole.
     return {QStringLiteral("SELECT T.ID_IMPORTACAO_DADOS_EPTA FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-            QStringLiteral(" WHERE T.NUMERO_CUPOM = :NUMERO_CUPOM"),
+            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
             QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
                 QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral("   AND T.NUMERO_CUPOM = :NUMERO_CUPOM"),
             QStringLiteral("   AND NVL(T.CODIGO_EMPRESA, -1) = NVL(:CODIGO_EMPRESA, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_POSTO, -1) = NVL(:NUMERO_POSTO, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_TANQUE, -1) = NVL(:NUMERO_TANQUE, -1)"),
@@ -324,21 +326,23 @@ QStringList abastecimentoRepetidoNaImportacao() {
             QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA_ITEM <> :ID_IMPORTACAO_DADOS_EPTA_ITEM")};
 }
 
+// The supplies of other imports are read import by import, from the imports that are not cancelled: the
+// lines' index leads with the import.
 QStringList abastecimentoEmOutraImportacao() {
     return {QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO"),
-            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
-            QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral(" WHERE T.NUMERO_CUPOM = :NUMERO_CUPOM"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
             QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
                 QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral("   AND T.NUMERO_CUPOM = :NUMERO_CUPOM"),
+            QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
+            QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
             QStringLiteral("   AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
             QStringLiteral("   AND NVL(T.NUMERO_POSTO, -1) = NVL(:NUMERO_POSTO, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_TANQUE, -1) = NVL(:NUMERO_TANQUE, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_BOMBA, -1) = NVL(:NUMERO_BOMBA, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_BICO, -1) = NVL(:NUMERO_BICO, -1)"),
-            QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
             QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
 }
 
@@ -347,13 +351,13 @@ QStringList abastecimentosNoPeriodo() {
         QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.SITUACAO, T.CODIGO_EMPRESA, T.NUMERO_POSTO,"),
         QStringLiteral("       T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.DATA_ABASTECIMENTO,"),
         QStringLiteral("       T.NUMERO_CUPOM, T.IDENTIFICACAO_VEICULO, T.HODOMETRO"),
-        QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-        QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
-        QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
-        QStringLiteral(" WHERE T.DATA_ABASTECIMENTO BETWEEN :DATA_INICIAL - ") + kMeioSegundo +
+        QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+        QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+        QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_INICIAL - ") + kMeioSegundo +
             QStringLiteral(" AND :DATA_FINAL + ") + kMeioSegundo,
-        QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
-        QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
+        QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
+        QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
         QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
 }
 
@@ -383,22 +387,40 @@ QStringList dataHodometroAnterior() {
                             QStringLiteral("   AND T.HODOMETRO = :HODOMETRO"));
 }
 
+// The lines of the import whose supply another import that is not cancelled holds: the other imports'
+// supplies within the import's period, import by import, each matched to the import's lines of its moment.
 QStringList abastecimentosJaImportados() {
-    return {QStringLiteral("SELECT COUNT(*) QUANTIDADE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-            QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND EXISTS (SELECT 1 FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM O"),
-            QStringLiteral("                 JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
-            QStringLiteral("                   ON I.ID_IMPORTACAO_DADOS_EPTA = O.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("                WHERE O.NUMERO_CUPOM = T.NUMERO_CUPOM"),
-            QStringLiteral("                  AND O.DATA_ABASTECIMENTO BETWEEN T.DATA_ABASTECIMENTO - ") +
-                kMeioSegundo + QStringLiteral(" AND T.DATA_ABASTECIMENTO + ") + kMeioSegundo,
-            QStringLiteral("                  AND O.CODIGO_EMPRESA = T.CODIGO_EMPRESA"),
-            QStringLiteral("                  AND NVL(O.NUMERO_POSTO, -1) = NVL(T.NUMERO_POSTO, -1)"),
-            QStringLiteral("                  AND NVL(O.NUMERO_TANQUE, -1) = NVL(T.NUMERO_TANQUE, -1)"),
-            QStringLiteral("                  AND NVL(O.NUMERO_BOMBA, -1) = NVL(T.NUMERO_BOMBA, -1)"),
-            QStringLiteral("                  AND NVL(O.NUMERO_BICO, -1) = NVL(T.NUMERO_BICO, -1)"),
-            QStringLiteral("                  AND O.ID_IMPORTACAO_DADOS_EPTA <> T.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("                  AND ") + naoCancelada(QStringLiteral("I")) + QLatin1Char(')')};
+    // CROSS JOIN keeps the order written: the engine would otherwise rather index the whole table of lines.
+    return {
+        QStringLiteral("SELECT COUNT(*) QUANTIDADE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+        QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA_ITEM IN ("),
+        QStringLiteral("       SELECT L.ID_IMPORTACAO_DADOS_EPTA_ITEM"),
+        QStringLiteral("         FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+        QStringLiteral("        CROSS JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM O"),
+        QStringLiteral("        CROSS JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM L"),
+        QStringLiteral("        WHERE ") + naoCancelada(QStringLiteral("I")),
+        QStringLiteral("          AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("          AND O.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("          AND O.DATA_ABASTECIMENTO BETWEEN"),
+        QStringLiteral(
+            "              (SELECT MIN(P.DATA_ABASTECIMENTO) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM P"),
+        QStringLiteral("                WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA) - ") +
+            kMeioSegundo,
+        QStringLiteral("              AND (SELECT MAX(P.DATA_ABASTECIMENTO) FROM "
+                       "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM P"),
+        QStringLiteral(
+            "                    WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA) + ") +
+            kMeioSegundo,
+        QStringLiteral("          AND L.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+        QStringLiteral("          AND L.DATA_ABASTECIMENTO BETWEEN O.DATA_ABASTECIMENTO - ") + kMeioSegundo +
+            QStringLiteral(" AND O.DATA_ABASTECIMENTO + ") + kMeioSegundo,
+        QStringLiteral("          AND L.NUMERO_CUPOM = O.NUMERO_CUPOM"),
+        QStringLiteral("          AND L.CODIGO_EMPRESA = O.CODIGO_EMPRESA"),
+        QStringLiteral("          AND NVL(L.NUMERO_POSTO, -1) = NVL(O.NUMERO_POSTO, -1)"),
+        QStringLiteral("          AND NVL(L.NUMERO_TANQUE, -1) = NVL(O.NUMERO_TANQUE, -1)"),
+        QStringLiteral("          AND NVL(L.NUMERO_BOMBA, -1) = NVL(O.NUMERO_BOMBA, -1)"),
+        QStringLiteral("          AND NVL(L.NUMERO_BICO, -1) = NVL(O.NUMERO_BICO, -1))")};
 }
 
 QStringList processarImportacao() {

@@ -57,13 +57,14 @@ QStringList apagaItens();
 // Validation: the plate parameters of one plate without blanks (PLACA) and one product (CODIGO_MATERIAL).
 QStringList placaProduto();
 // Warnings. A supply is one company's at one station, tank, pump and nozzle, at one moment (to the
-// second), under one receipt: the moment leads, so an index on it finds a supply, or a period's supplies,
-// at once. Only imports other than ID_IMPORTACAO_DADOS_EPTA that are not cancelled count.
+// second), under one receipt. The index of an import's lines leads with the import and then the moment, so
+// the supplies of a moment, or of a period, are found import by import. Only imports other than
+// ID_IMPORTACAO_DADOS_EPTA that are not cancelled count.
 // The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
 // CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
-// The imports (ID_IMPORTACAO_DADOS_EPTA) of every line other than ID_IMPORTACAO_DADOS_EPTA_ITEM that holds
-// the same supply, whatever the import's state; the same parameters, a missing part matching only a missing
+// The lines of the import ID_IMPORTACAO_DADOS_EPTA other than ID_IMPORTACAO_DADOS_EPTA_ITEM that hold the
+// same supply (their ID_IMPORTACAO_DADOS_EPTA); the same parameters, a missing part matching only a missing
 // part.
 QStringList abastecimentoRepetidoNaImportacao();
 // Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.

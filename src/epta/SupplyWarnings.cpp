@@ -182,14 +182,11 @@ quint64 SupplyWarnings::fingerprint(const QString& key) {
 
 bool SupplyWarnings::repeatedInImport(const SupplyFacts& line) {
     const Afterwards closing([this] { m_repeated.close(); });
+    m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
     m_repeated.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM")).setAsFloat(double(line.item));
     bindIdentity(m_repeated, line);
     m_repeated.open();
-    const platform::db::Field& import = m_repeated.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"));
-    for (m_repeated.first(); !m_repeated.eof(); m_repeated.next())
-        if (import.asFloat() == m_importId)
-            return true;
-    return false;
+    return !m_repeated.isEmpty();
 }
 
 void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {

@@ -4,6 +4,7 @@
 
 #include "epta/BrazilianNumber.h"
 #include "epta/EptaStatements.h"
+#include "epta/ImportOperations.h"
 #include "epta/LoadSummary.h"
 #include "epta/SupplyImporter.h"
 #include "erpdb/DataSetBuilder.h"
@@ -12,6 +13,8 @@
 #include "support/ErpFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -449,6 +452,24 @@ TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProdu
                            QStringLiteral("Produto 002 sem material: 12,000 litros, R$ 72,00.")}));
 }
 
+TEST_F(SupplyWarningsTest, TheConfirmationCountsEachLineThatAnImportNotCancelledHoldsOnce) {
+    const erpdb::SupplyRecord first = supply(501, QTime(7, 0));
+    const erpdb::SupplyRecord second = supply(502, QTime(12, 30));
+    const erpdb::SupplyRecord third = supply(503, QTime(18, 0));
+    erpdb::SupplyRecord otherPump = supply(502, QTime(12, 30));
+    otherPump.pump = second.pump + 1;
+    erpdb::SupplyRecord otherReceipt = supply(504, QTime(12, 30));
+    load({first, second}, QStringLiteral("I"));
+    load({third}, QStringLiteral("C"));            // cancelled: does not count
+    load({first, otherPump}, QStringLiteral("R")); // the first line twice over, in two imports
+    const Loaded current = load({first, second, third, otherPump, otherReceipt, supply(505, QTime(23, 59))});
+    // first, second, and the other pump's line, which the processed import holds.
+    EXPECT_EQ(epta::ImportOperations::alreadyImportedLines(double(current.importId)), 3);
+    // An import whose supplies no other import holds, or an empty one, has none.
+    EXPECT_EQ(epta::ImportOperations::alreadyImportedLines(double(load({supply(600)}).importId)), 0);
+    EXPECT_EQ(epta::ImportOperations::alreadyImportedLines(double(load({}).importId)), 0);
+}
+
 TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
     // A growing table must not make a load or an opening read all of it.
     struct Case {
@@ -456,16 +477,21 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         QStringList sql;
         const char* index;
     };
+    // The other imports' supplies are searched import by import: the imports are few beside their lines.
+    const char* byImport = "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
+                           "(ID_IMPORTACAO_DADOS_EPTA=? AND DATA_ABASTECIMENTO>? AND DATA_ABASTECIMENTO<?)";
+    const char* byPlate = "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO";
     const Case cases[] = {
-        {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(),
-         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
-        {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(),
-         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
-        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(),
-         "IX_IMPORTACAO_DADOS_EPTA_ITEM_MOMENTO"},
-        {"odometer", epta::EptaStatements::hodometroAnterior(), "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
-        {"odometer's date", epta::EptaStatements::dataHodometroAnterior(),
-         "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO"},
+        {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(), byImport},
+        {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(), byImport},
+        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(), byImport},
+        {"odometer", epta::EptaStatements::hodometroAnterior(), byPlate},
+        {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
+        {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),
+         byImport},
+        {"the import's lines", epta::EptaStatements::itens(),
+         "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
+         "(ID_IMPORTACAO_DADOS_EPTA=?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,9 +503,12 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         QStringList steps;
         for (plan.first(); !plan.eof(); plan.next())
             steps << plan.fieldByName(QStringLiteral("detail")).asString();
-        EXPECT_TRUE(steps.first().startsWith(QStringLiteral("SEARCH T USING INDEX")) &&
-                    steps.first().contains(QString::fromLatin1(c.index)))
-            << steps.join(QLatin1Char('|')).toStdString();
+        // No table of lines is read whole: every step on one searches an index.
+        const QStringList lineScans = steps.filter(QRegularExpression(QStringLiteral("^SCAN [TOLP]\\b")));
+        EXPECT_TRUE(lineScans.isEmpty()) << steps.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(std::any_of(steps.cbegin(), steps.cend(), [&](const QString& step) {
+            return step.startsWith(QLatin1String("SEARCH ")) && step.contains(QLatin1String(c.index));
+        })) << steps.join(QLatin1Char('|')).toStdString();
     }
 }
 

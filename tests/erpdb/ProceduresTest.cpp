@@ -55,9 +55,11 @@ TEST_F(ProceduresTest, UndoRemovesTheRequisitionsAndClearsTheLines) {
 
     // Processing again after an undo is allowed and draws new numbers: a requisition number is never reused.
     ASSERT_EQ(epta.process(epta.importId), QString());
-    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT group_concat(NUMERO_REQUISICAO) FROM "
-                                             "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
-              QStringLiteral("3,4"));
+    EXPECT_EQ(
+        rows(epta.db(), QStringLiteral("SELECT group_concat(NUMERO_REQUISICAO) FROM (SELECT "
+                                       "NUMERO_REQUISICAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                                       "ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM)")),
+        QStringLiteral("3,4"));
 }
 
 TEST_F(ProceduresTest, TheHeadersStateMovesInTheSameCommitAsTheRequisitions) {
