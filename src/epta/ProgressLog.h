@@ -43,8 +43,6 @@ public:
 
     void add(const QString& text, const QColor& colour);
     void clearLog();
-    // Writes the lines a batch holds into the document.
-    void flush();
     // How many lines were left out of the log since it was last cleared.
     qint64 droppedLines() const { return m_dropped; }
 
@@ -58,6 +56,8 @@ signals:
     void lineAdded(const QString& text);
 
 private:
+    // Writes the lines a batch holds into the document.
+    void flush();
     // Leaves out the `count` oldest lines and tells in the first line how many were left out so far.
     void dropOldest(int count);
     // Whether the window is due to repaint; restarts the clock when it is.
