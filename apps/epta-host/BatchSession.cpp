@@ -92,9 +92,24 @@ void BatchSession::fail(const QString& message) {
     print(message);
 }
 
-bool BatchSession::importFile(const QString& path) {
+QString BatchSession::withNamesInLine(QString text) const {
+    const QString name = QFileInfo(m_path).fileName();
+    if (TerminalText::inLine(m_path) == m_path)
+        return text;
+    return text.replace(m_path, TerminalText::inLine(m_path)).replace(name, TerminalText::inLine(name));
+}
+
+bool BatchSession::finishReport(bool ok) {
+    m_report.insert(QStringLiteral("ok"), ok);
+    m_report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m_errors));
+    return ok;
+}
+
+bool BatchSession::importFile(const QString& path, const BeforeLoad& beforeLoad) {
     const QFileInfo info(path);
     m_path = info.absoluteFilePath();
+    m_beforeLoad = beforeLoad;
+    m_detail = nullptr;
     m_detailHandled = false;
     m_leaveAttempts = 0;
     m_ok = false;
@@ -103,25 +118,23 @@ bool BatchSession::importFile(const QString& path) {
     m_answering = nullptr;
     m_answeredFileDialog = nullptr;
     m_errors.clear();
-    m_report = QJsonObject{{QStringLiteral("file"), m_path}};
-    print(QStringLiteral("== %1").arg(info.fileName()));
+    // Every report has the same fields, also that of a file refused before an import was made for it.
+    m_report = QJsonObject{{QStringLiteral("file"), m_path}, {QStringLiteral("state"), QJsonValue::Null}};
+    print(QStringLiteral("== %1").arg(TerminalText::inLine(info.fileName())));
     if (const QString problem = pathProblem(info); !problem.isEmpty()) {
-        fail(problem.arg(m_path));
-        return false;
+        fail(problem.arg(TerminalText::inLine(m_path)));
+        return finishReport(false);
     }
     QWidget* main = topLevel(QStringLiteral("F_IntegracaoEPTA"));
     QAbstractButton* add = main ? button(main, "B_Adiciona") : nullptr;
     if (!add) {
-        print(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
-        return false;
+        fail(QStringLiteral("A tela \"Integração EPTA-VDA\" não está aberta."));
+        return finishReport(false);
     }
     watched([add] { add->click(); }); // the detail screen runs modally; the responder works inside its loop
     if (!m_detailHandled)
         fail(QStringLiteral("A tela de detalhes não abriu."));
-    const bool ok = m_ok && !m_failed;
-    m_report.insert(QStringLiteral("ok"), ok);
-    m_report.insert(QStringLiteral("errors"), QJsonArray::fromStringList(m_errors));
-    return ok;
+    return finishReport(m_ok && !m_failed);
 }
 
 bool BatchSession::openScreen(const std::function<void()>& open) {
@@ -190,11 +203,21 @@ void BatchSession::answerFileDialog(QFileDialog* files) {
     progressed();
     if (m_answeredFileDialog == files) {
         // Still open after it was given the file: it did not take it.
-        fail(QStringLiteral("O diálogo de arquivos não aceitou o arquivo: %1").arg(m_path));
+        fail(QStringLiteral("O diálogo de arquivos não aceitou o arquivo: %1")
+                 .arg(TerminalText::inLine(m_path)));
         files->reject();
         return;
     }
     m_answeredFileDialog = files;
+    if (m_beforeLoad) {
+        // The import exists by now: the screen saves a new one before it asks for the file.
+        const auto* key = m_detail ? m_detail->findChild<QLabel*>(QStringLiteral("txtID")) : nullptr;
+        if (const QString refused = m_beforeLoad(key ? key->text().toLongLong() : 0); !refused.isEmpty()) {
+            fail(refused);
+            files->reject();
+            return;
+        }
+    }
     // The dialog leaves its name box alone while the box has the focus, which it takes once shown.
     if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         name->clearFocus();
@@ -206,7 +229,7 @@ void BatchSession::answerMessageBox(QMessageBox* box) {
     const QString text = box->text();
     const bool yes = text.startsWith(QStringLiteral("Deseja Processar")) ||
                      text.startsWith(QStringLiteral("Atenção! Arquivo já importado"));
-    print(QStringLiteral("[%1] %2").arg(box->windowTitle(), text));
+    print(withNamesInLine(QStringLiteral("[%1] %2").arg(box->windowTitle(), text)));
     if (box->icon() == QMessageBox::Critical)
         m_failed = true;
     // Yes to the two questions of the run; otherwise the answer that changes nothing: No before Cancel
@@ -234,7 +257,7 @@ void BatchSession::answerErrorDialog(QWidget* dialog) {
     QString text = QStringLiteral("[Erro] ") + message;
     if (!technical.isEmpty() && technical != message)
         text += QStringLiteral("\n[Erro técnico] ") + technical;
-    fail(text);
+    fail(withNamesInLine(text));
     if (QAbstractButton* ok = button(dialog, "SpeedButton1"))
         ok->click();
     else if (auto* asDialog = qobject_cast<QDialog*>(dialog))
@@ -318,12 +341,12 @@ void BatchSession::answerDetail(QWidget* detail) {
 
 void BatchSession::runDetail(QWidget* detail) {
     QPointer<QWidget> guard(detail);
-    // Every line of the progress log is printed as it is written.
-    if (QObject* log = detail->findChild<QPlainTextEdit*>(QStringLiteral("richProgresso"))) {
-        auto* echo =
-            new LineEcho([this](const QString& line) { print(QStringLiteral("  ") + line); }, detail);
-        QObject::connect(log, SIGNAL(lineAdded(QString)), echo, SLOT(line(QString)));
-    }
+    m_detail = detail;
+    // Every line of the progress log is printed as it is written, once: the echo lives as long as this file's
+    // run, while the screen stays for the files after it.
+    LineEcho echo([this](const QString& line) { print(QStringLiteral("  ") + withNamesInLine(line)); });
+    if (QObject* log = detail->findChild<QPlainTextEdit*>(QStringLiteral("richProgresso")))
+        QObject::connect(log, SIGNAL(lineAdded(QString)), &echo, SLOT(line(QString)));
     button(detail, "B_Importar")->click();
     if (!guard)
         return;

@@ -31,9 +31,13 @@ public:
     // printed log goes to `log` (standard output, or standard error when the reports go out there).
     BatchSession(platform::db::Connection& db, bool process, int timeoutSeconds, std::FILE* log = stdout);
 
+    // Called once the new import exists and before its file is handed to the screen, with the import's key;
+    // answers an error text to keep the file from being loaded (empty: go on).
+    using BeforeLoad = std::function<QString(qlonglong importKey)>;
+
     // Runs one file; answers whether it went through: the import ended in 'I' (or in 'R' when processing
     // was asked) and no error was shown on the way.
-    bool importFile(const QString& path);
+    bool importFile(const QString& path, const BeforeLoad& beforeLoad = {});
     // Runs `open` (the export that opens the main screen) answering whatever it shows; answers whether the
     // screen opened without an error.
     bool openScreen(const std::function<void()>& open);
@@ -41,6 +45,8 @@ public:
     const QJsonObject& lastReport() const { return m_report; }
     // Prints a line of the log.
     void print(const QString& text);
+    // Whether the run processes each import.
+    bool processes() const { return m_process; }
 
 private:
     // Runs `work` with the responder and the watchdog on.
@@ -61,6 +67,10 @@ private:
     // keeps the screens from taking events, so the watchdog's timer cannot end it).
     static int waitForLock(void* session, int attempt);
     void fail(const QString& message);
+    // A text of the screens, with the file's path and name as the log writes them (see TerminalText::inLine).
+    QString withNamesInLine(QString text) const;
+    // Ends the report of a file: its outcome and the errors met.
+    bool finishReport(bool ok);
     // The host printed or answered something: the file is moving.
     void progressed() { m_lastProgress.restart(); }
     // The import's lines with a message or a warning, for the report; `detail` holds the warnings.
@@ -73,6 +83,9 @@ private:
     bool m_process;
     int m_timeoutMs;
     QString m_path;
+    BeforeLoad m_beforeLoad;
+    // The detail screen of the file being run.
+    QPointer<QWidget> m_detail;
     bool m_detailHandled = false;
     bool m_detailRunning = false;
     int m_leaveAttempts = 0;

@@ -2,27 +2,47 @@
 
 namespace TerminalText {
 
+namespace {
+
+bool isControl(QChar c) {
+    const char16_t u = c.unicode();
+    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029;
+}
+
+QString visible(QChar c) {
+    const char16_t u = c.unicode();
+    return u <= 0xFF ? QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'))
+                     : QStringLiteral("\\u{%1}").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString escaped(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        const bool control = c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029;
         if (u == u'\r') {
             // A line's messages are kept one per line with CR between them: a line break here too, so
             // nothing the file holds can move the cursor back over what was printed.
             if (i + 1 < text.size() && text.at(i + 1) == u'\n')
                 continue;
             out += QLatin1Char('\n');
-        } else if (!control || u == u'\n' || u == u'\t') {
+        } else if (!isControl(c) || u == u'\n' || u == u'\t') {
             out += c;
-        } else if (u <= 0xFF) {
-            out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
         } else {
-            out += QStringLiteral("\\u{%1}").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+            out += visible(c);
         }
     }
+    return out;
+}
+
+QString inLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += isControl(c) ? visible(c) : QString(c);
     return out;
 }
 

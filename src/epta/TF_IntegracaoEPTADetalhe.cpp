@@ -483,12 +483,14 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     if (readingBegan) {
         list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
         list->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
-    }
-    saveHeader();
-    // A copy that could not be written whole is not kept: the import keeps none rather than part of one.
-    if (readingBegan)
+        // The copy is stored before the header says how the load ended: a header reading 'I' always has the
+        // copy of its file, which is how a file already taken is known (a program stopped between the two
+        // leaves a pending import holding the copy, never an imported one without it). A copy that could not
+        // be written whole is not kept: the import keeps none rather than part of one.
         ImportOperations::storeCopy(importId(),
                                     storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
+    }
+    saveHeader();
     reopenItems();
     if (readError)
         std::rethrow_exception(readError);

@@ -164,6 +164,23 @@ TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {
     EXPECT_EQ(copy.fieldByName(QStringLiteral("ARQUIVO_IMPORTADO")).asString(), expected);
 }
 
+TEST_F(DetailScreenTest, AHeaderReadsImportedOnlyOnceItHoldsTheFilesCopy) {
+    // The copy is how a file already taken is known again: a program stopped between storing it and saving
+    // the header must never leave an import in 'I' without it. The database here refuses such a header.
+    connection.exec(
+        QStringLiteral("CREATE TRIGGER I_SEM_COPIA BEFORE UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                       "WHEN NEW.SITUACAO = 'I' AND NEW.ARQUIVO_IMPORTADO IS NULL "
+                       "BEGIN SELECT RAISE(ABORT, 'importação sem cópia do arquivo'); END"));
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        EXPECT_EQ(state(), QStringLiteral("I"));
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO || '|' || (ARQUIVO_IMPORTADO IS NOT NULL) FROM "
+                                    "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("I|1"));
+}
+
 TEST_F(DetailScreenTest, ALoadWhoseCopyCannotBeKeptFailsWithItsReason) {
     withNewImport([&] {
         // A file where the temporary folder should be: nothing can be made inside it.

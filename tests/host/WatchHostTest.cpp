@@ -1,13 +1,17 @@
 // The batch host's reports and its folder watcher, run as an operator runs them: `epta-host import --json`
 // and `epta-host watch` as child processes on real database files and folders.
 
+#include "FolderLock.h"
 #include "HostOptions.h"
+#include "InProgressFolder.h"
 #include "ResultText.h"
+#include "TerminalText.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,8 +59,29 @@ struct Site {
         erpdb::Connection c = erpdb::openDatabase(db);
         return c.scalar(sql);
     }
+    void exec(const QString& sql) const {
+        erpdb::Connection c = erpdb::openDatabase(db);
+        c.exec(sql);
+    }
     int imports() const {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")).toInt();
+    }
+    int requisitions() const {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")).toInt();
+    }
+    // Each import as "key|state|lines|requisitions", in key order.
+    QStringList importRows() const {
+        return scalar(QStringLiteral(
+                          "SELECT GROUP_CONCAT(ROW, ',') FROM (SELECT I.ID_IMPORTACAO_DADOS_EPTA || '|' "
+                          "|| I.SITUACAO || '|' || (SELECT COUNT(*) FROM "
+                          "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T WHERE "
+                          "T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA) || '|' || "
+                          "(SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\" R JOIN "
+                          "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" T ON "
+                          "T.ID_IMPORTACAO_DADOS_EPTA_ITEM = R.ID_IMPORTACAO_DADOS_EPTA_ITEM WHERE "
+                          "T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA) ROW FROM "
+                          "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" I ORDER BY I.ID_IMPORTACAO_DADOS_EPTA)"))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
     }
     QStringList in(const QString& subfolder) const {
         return QDir(QDir(folder).filePath(subfolder)).entryList(QDir::Files, QDir::Name);
@@ -101,8 +126,26 @@ public:
         collect();
         return ended;
     }
+    // Ends it at once, as a crash or `kill -9` would.
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(kWaitMs);
+        collect();
+    }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
     int exitCode() const { return m_process.exitCode(); }
     QString log() const { return QString::fromUtf8(m_err); }
+    // How the process ended and what it wrote, for a failure's message.
+    std::string story() const {
+        const QString ending = running() ? QStringLiteral("still running")
+                               : m_process.exitStatus() == QProcess::CrashExit
+                                   ? QStringLiteral("ended by signal %1").arg(m_process.exitCode())
+                                   : QStringLiteral("exit status %1").arg(m_process.exitCode());
+        return QStringLiteral("host %1; its log:\n%2\nits reports:\n%3")
+            .arg(ending, log(), QString::fromUtf8(m_out))
+            .toStdString();
+    }
     // Each line of standard output parsed as one JSON object.
     QList<QJsonObject> reports() const {
         QList<QJsonObject> out;
@@ -279,7 +322,7 @@ TEST(FolderWatch, EachDroppedFileIsImportedOnceAndMovedByItsOutcome) {
         EXPECT_EQ(strings(line[QStringLiteral("warnings")]),
                   QStringList{alreadyImported(clean[QStringLiteral("key")].toInteger())});
     EXPECT_EQ(site.imports(), 3);
-    EXPECT_TRUE(host.stop()) << host.log().toStdString();
+    EXPECT_TRUE(host.stop()) << host.story();
     EXPECT_TRUE(host.log().contains(QStringLiteral("Encerrado por sinal, entre um arquivo e outro.")));
 }
 
@@ -306,7 +349,7 @@ TEST(FolderWatch, AFileStillBeingWrittenIsNotTakenEarly) {
     EXPECT_EQ(host.reports().value(0)[QStringLiteral("counts")][QStringLiteral("lines")].toInt(), 14);
     EXPECT_EQ(site.imports(), 1);
     EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("lento.txt")});
-    EXPECT_TRUE(host.stop());
+    EXPECT_TRUE(host.stop()) << host.story();
 }
 
 TEST(FolderWatch, AFileTakenBeforeARestartIsNeverImportedAgain) {
@@ -328,7 +371,7 @@ TEST(FolderWatch, AFileTakenBeforeARestartIsNeverImportedAgain) {
         EXPECT_TRUE(host.log().contains(QStringLiteral("Arquivo já importado na importação 1")))
             << host.log().toStdString();
         EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("abast.txt")});
-        EXPECT_TRUE(host.stop());
+        EXPECT_TRUE(host.stop()) << host.story();
     }
     // The same file dropped again after a restart: moved, not imported; another name is another file.
     site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
@@ -341,7 +384,7 @@ TEST(FolderWatch, AFileTakenBeforeARestartIsNeverImportedAgain) {
         site.drop("abast_demo.txt", QStringLiteral("abast-nova.txt"));
         ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 2; })) << host.log().toStdString();
         EXPECT_EQ(site.imports(), 2);
-        EXPECT_TRUE(host.stop());
+        EXPECT_TRUE(host.stop()) << host.story();
     }
 }
 
@@ -355,7 +398,7 @@ TEST(FolderWatch, SigtermDuringAFileEndsAfterThatFileIsDone) {
     Host host(watchArguments(site));
     ASSERT_TRUE(host.waitFor([&] { return host.log().contains(QStringLiteral("Importando Identificação")); }))
         << host.log().toStdString();
-    EXPECT_TRUE(host.stop()) << host.log().toStdString();
+    EXPECT_TRUE(host.stop()) << host.story();
     EXPECT_TRUE(host.log().contains(QStringLiteral("Encerrado por sinal")));
     EXPECT_EQ(site.scalar(QStringLiteral(
                   "SELECT SITUACAO || ' ' || (SELECT COUNT(*) FROM "
@@ -363,6 +406,357 @@ TEST(FolderWatch, SigtermDuringAFileEndsAfterThatFileIsDone) {
               QStringLiteral("I 1500"));
     EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("grande.txt")});
     EXPECT_EQ(host.reports().size(), 1);
+}
+
+TEST(HostReports, NamesAreWrittenOnOneLineWhateverTheyHold) {
+    const struct {
+        QString name;
+        const char* inLine;
+    } cases[] = {
+        {QStringLiteral("abast.txt"), "abast.txt"},
+        {QStringLiteral("açúcar ção.txt"), "açúcar ção.txt"},
+        {QStringLiteral("a\nImportação 9: situação R.txt"), "a\\x0aImportação 9: situação R.txt"},
+        {QStringLiteral("a\r\tb\x1b[2J.txt"), "a\\x0d\\x09b\\x1b[2J.txt"},
+        {QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x85), "a\\u{2028}b\\x85"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inLine);
+        EXPECT_EQ(TerminalText::inLine(c.name), QString::fromUtf8(c.inLine));
+        // Printed as a log line, what was made visible stays so.
+        EXPECT_EQ(TerminalText::escaped(TerminalText::inLine(c.name)), QString::fromUtf8(c.inLine));
+    }
+    // A message keeps its own line breaks.
+    EXPECT_EQ(TerminalText::escaped(QStringLiteral("a\nb")), QStringLiteral("a\nb"));
+}
+
+TEST(HostReports, AFileRefusedBeforeLoadingReportsItsOutcomeLikeAnyOther) {
+    Site site;
+    const QString quoted = site.dir.path(QStringLiteral("abast\"1.txt"));
+    ASSERT_TRUE(QFile::copy(site.sample("abast_demo.txt"), quoted));
+    const QString missing = site.dir.path(QStringLiteral("nada.txt"));
+    const QString folder = site.dir.path(QStringLiteral("epta"));
+    Host host({QStringLiteral("import"), missing, folder, quoted, site.sample("abast_demo.txt"),
+               QStringLiteral("--db"), site.db, QStringLiteral("--json")});
+    ASSERT_TRUE(host.finish()) << host.story();
+    EXPECT_EQ(host.exitCode(), 4);
+    const QList<QJsonObject> reports = host.reports();
+    ASSERT_EQ(reports.size(), 4) << host.story();
+    const char* reasons[] = {"Arquivo não encontrado: ", "O caminho é uma pasta, não um arquivo: ",
+                             "O diálogo de arquivos não aceita nomes com aspas"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject& r = reports[i];
+        EXPECT_EQ(r[QStringLiteral("ok")], QJsonValue(false));
+        EXPECT_TRUE(r.contains(QStringLiteral("state")) && r[QStringLiteral("state")].isNull());
+        const QStringList errors = strings(r[QStringLiteral("errors")]);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(reasons[i]))) << errors[0].toStdString();
+        EXPECT_FALSE(r.contains(QStringLiteral("key")));
+    }
+    // The file after them still loads, and its report has the same fields.
+    EXPECT_EQ(reports[3][QStringLiteral("ok")], QJsonValue(true));
+    EXPECT_EQ(reports[3][QStringLiteral("state")], QJsonValue(QStringLiteral("I")));
+    EXPECT_EQ(reports[3][QStringLiteral("errors")], QJsonValue(QJsonArray()));
+}
+
+TEST(HostReports, EveryFileOfARunEchoesEachLineOfItsLogOnce) {
+    Site site;
+    const QString file = site.sample("abast_demo.txt");
+    Host host({QStringLiteral("import"), file, file, file, file, QStringLiteral("--db"), site.db,
+               QStringLiteral("--json")});
+    ASSERT_TRUE(host.finish()) << host.story();
+    EXPECT_EQ(host.exitCode(), 0) << host.story();
+    ASSERT_EQ(host.reports().size(), 4);
+    EXPECT_EQ(host.log().count(QStringLiteral("Arquivo Importado Com Sucesso!")), 4) << host.story();
+    EXPECT_EQ(host.log().count(QStringLiteral("----------- Importando Identificação - ")), 4 * 14);
+}
+
+TEST(HostReports, ANewlineInAFileNameCannotStartALineOfTheLog) {
+    Site site;
+    const QString forged = QStringLiteral("Importação 7: situação R, linhas 14, com erro 0, processadas 14");
+    const QString name = QStringLiteral("abast\n") + forged + QStringLiteral(".txt");
+    const QString missing = site.dir.path(QStringLiteral("nada\n== falso.txt"));
+    site.drop("abast_demo.txt", name);
+    Host import({QStringLiteral("import"), missing, QStringLiteral("--db"), site.db});
+    ASSERT_TRUE(import.finish()) << import.story();
+    Host watch(watchArguments(site));
+    ASSERT_TRUE(watch.waitFor([&] { return watch.out().count('\n') >= 1; })) << watch.story();
+    EXPECT_TRUE(watch.stop()) << watch.story();
+    EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{name});
+    const QString watched = watch.log();
+    EXPECT_TRUE(watched.contains(QStringLiteral("== abast\\x0a") + forged)) << watch.story();
+    EXPECT_TRUE(watched.contains(QStringLiteral("importados/abast\\x0a") + forged)) << watch.story();
+    const QString imported = QString::fromUtf8(import.out());
+    EXPECT_TRUE(imported.contains(QStringLiteral("nada\\x0a== falso.txt"))) << import.story();
+    for (const QString& line : (watched + imported).split(QLatin1Char('\n'))) {
+        EXPECT_FALSE(line.startsWith(forged)) << watch.story();
+        EXPECT_FALSE(line.startsWith(QStringLiteral("== falso"))) << import.story();
+    }
+}
+
+TEST(FolderWatch, InProgressFilesAreClaimedOnceAndTheirNotesOutliveARestart) {
+    testsupport::TempDir dir;
+    const QString folder = dir.path(QStringLiteral("entrada"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/em-andamento")));
+    const InProgressFolder inProgress(folder);
+    InProgressFolder claims(folder);
+    const QString dropped = QDir(folder).filePath(QStringLiteral("abast.txt"));
+    QFile(dropped).open(QIODevice::WriteOnly);
+    QString claimed;
+    QString error;
+    ASSERT_EQ(claims.claim(dropped, &claimed, &error), InProgressFolder::Claim::Claimed)
+        << error.toStdString();
+    EXPECT_EQ(claimed, QDir(inProgress.path()).filePath(QStringLiteral("abast.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+    // A second reader finds it gone.
+    QString other;
+    EXPECT_EQ(claims.claim(dropped, &other, &error), InProgressFolder::Claim::Gone);
+    // One of the same name dropped meanwhile waits: the claimed one is never written over.
+    QFile(dropped).open(QIODevice::WriteOnly);
+    EXPECT_EQ(claims.claim(dropped, &other, &error), InProgressFolder::Claim::Refused);
+    EXPECT_TRUE(error.contains(QStringLiteral("já há um arquivo de mesmo nome"))) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dropped));
+    EXPECT_EQ(claims.claimedFiles(), QStringList{claimed});
+
+    EXPECT_EQ(claims.notedImport(claimed), 0);
+    EXPECT_EQ(claims.noteImport(claimed, 42), QString());
+    EXPECT_EQ(InProgressFolder(folder).notedImport(claimed), 42) << "a later run reads the note";
+    EXPECT_EQ(claims.claimedFiles(), QStringList{claimed}) << "a note is not a claimed file";
+    // A note whose file went away is an orphan; one beside its file stays.
+    const QString gone = QDir(inProgress.path()).filePath(QStringLiteral("antigo.txt"));
+    QFile(gone).open(QIODevice::WriteOnly);
+    EXPECT_EQ(claims.noteImport(gone, 7), QString());
+    QFile::remove(gone);
+    claims.forgetOrphanNotes();
+    EXPECT_EQ(claims.notedImport(claimed), 42);
+    EXPECT_FALSE(QFileInfo::exists(gone + QStringLiteral(".importacao")));
+    EXPECT_TRUE(claims.forget(claimed));
+    EXPECT_EQ(claims.notedImport(claimed), 0);
+    EXPECT_TRUE(claims.forget(claimed)) << "no note left is what it answers";
+}
+
+TEST(FolderWatch, AFolderIsHeldByOneLockAtATimeAndTheSecondNamesTheFirst) {
+    testsupport::TempDir dir;
+    const QString folder = dir.path(QStringLiteral("entrada"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString error;
+    {
+        FolderLock first;
+        ASSERT_TRUE(first.acquire(folder, &error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        FolderLock second;
+        EXPECT_FALSE(second.acquire(folder, &error));
+        EXPECT_EQ(error,
+                  QStringLiteral("A pasta %1 já é vigiada pelo processo %2; este não é iniciado. (trava: %3)")
+                      .arg(folder)
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QDir(folder).filePath(FolderLock::fileName())));
+    }
+    // Freed with its holder; the file left behind stops no one.
+    FolderLock again;
+    EXPECT_TRUE(again.acquire(folder, &error)) << error.toStdString();
+}
+
+TEST(FolderWatch, TwoWatchersOnOneFolderProcessEverySupplyOnce) {
+    Site site;
+    site.drop("abast_demo.txt", QStringLiteral("a.txt"));
+    site.drop("abast_demo.txt", QStringLiteral("b.txt"));
+    QStringList arguments = watchArguments(site);
+    arguments << QStringLiteral("--process");
+    Host first(arguments);
+    Host second(arguments);
+    // One of them refuses to start; the other takes both files.
+    QElapsedTimer clock;
+    clock.start();
+    while (first.running() && second.running() && clock.elapsed() < kWaitMs) {
+        first.waitFor([] { return false; }, 50);
+        second.waitFor([] { return false; }, 50);
+    }
+    ASSERT_FALSE(first.running() && second.running()) << first.story() << second.story();
+    Host& refused = first.running() ? second : first;
+    Host& watcher = first.running() ? first : second;
+    refused.finish();
+    EXPECT_EQ(refused.exitCode(), 1) << refused.story();
+    EXPECT_TRUE(refused.log().contains(
+        QStringLiteral("já é vigiada pelo processo %1; este não é iniciado.").arg(watcher.pid())))
+        << refused.story();
+    EXPECT_TRUE(refused.reports().isEmpty());
+    ASSERT_TRUE(watcher.waitFor([&] { return watcher.out().count('\n') >= 2; })) << watcher.story();
+    EXPECT_TRUE(watcher.stop()) << watcher.story();
+    EXPECT_EQ(site.importRows(), (QStringList{QStringLiteral("1|R|14|14"), QStringLiteral("2|R|14|14")}));
+    EXPECT_EQ(site.requisitions(), 28);
+    EXPECT_EQ(site.in(QStringLiteral("importados")),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_TRUE(site.in(QStringLiteral("em-andamento")).isEmpty());
+}
+
+TEST(FolderWatch, AnImportLeftImportedIsProcessedWhenTheWatcherProcesses) {
+    Site site;
+    // Loaded without processing, once under its own name and once under another: the second import's
+    // supplies are all the first one's too.
+    const QString taken = site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
+    const QString copy = site.dir.path(QStringLiteral("outro.txt"));
+    ASSERT_TRUE(QFile::copy(site.sample("abast_demo.txt"), copy));
+    {
+        Host earlier({QStringLiteral("import"), copy, taken, QStringLiteral("--db"), site.db});
+        ASSERT_TRUE(earlier.finish()) << earlier.story();
+        ASSERT_EQ(earlier.exitCode(), 0) << earlier.story();
+    }
+    ASSERT_EQ(site.importRows(), (QStringList{QStringLiteral("1|I|14|0"), QStringLiteral("2|I|14|0")}));
+    QStringList arguments = watchArguments(site);
+    arguments << QStringLiteral("--process");
+    Host host(arguments);
+    ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+    EXPECT_TRUE(host.stop()) << host.story();
+    const QJsonObject report = host.reports().value(0);
+    EXPECT_EQ(report[QStringLiteral("key")].toInteger(), 2);
+    EXPECT_EQ(report[QStringLiteral("state")], QJsonValue(QStringLiteral("R")));
+    EXPECT_EQ(report[QStringLiteral("ok")], QJsonValue(true));
+    EXPECT_TRUE(report[QStringLiteral("alreadyImported")].toBool());
+    EXPECT_EQ(report[QStringLiteral("counts")][QStringLiteral("processed")].toInt(), 14);
+    EXPECT_EQ(site.importRows(), (QStringList{QStringLiteral("1|I|14|0"), QStringLiteral("2|R|14|14")}));
+    EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("abast.txt")});
+    const QString log = host.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Há 14 abastecimentos já importados em outras importações.")))
+        << host.story();
+    EXPECT_TRUE(log.contains(QStringLiteral("Registros Processados com Sucesso!"))) << host.story();
+}
+
+TEST(FolderWatch, AProcessingTheServerRefusesLeavesTheFileWithErrors) {
+    Site site;
+    const QString taken = site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
+    {
+        Host earlier({QStringLiteral("import"), taken, QStringLiteral("--db"), site.db});
+        ASSERT_TRUE(earlier.finish()) << earlier.story();
+    }
+    site.scalar(
+        QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
+    QStringList arguments = watchArguments(site);
+    arguments << QStringLiteral("--process");
+    Host host(arguments);
+    ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+    EXPECT_TRUE(host.stop()) << host.story();
+    const QJsonObject report = host.reports().value(0);
+    EXPECT_EQ(report[QStringLiteral("state")], QJsonValue(QStringLiteral("I")));
+    EXPECT_EQ(report[QStringLiteral("ok")], QJsonValue(false));
+    EXPECT_EQ(
+        strings(report[QStringLiteral("errors")]),
+        QStringList{QStringLiteral("Falha no Processamento, Erro: Tipo de movimentação das requisições não "
+                                   "informado nos parâmetros da integração EPTA.")});
+    EXPECT_EQ(site.in(QStringLiteral("com-erros")), QStringList{QStringLiteral("abast.txt")});
+    EXPECT_EQ(site.importRows(), QStringList{QStringLiteral("1|I|14|0")});
+}
+
+TEST(FolderWatch, AKillOnceTheHeaderReadsImportedIsSettledOnRestartWithoutASecondImport) {
+    Site site;
+    {
+        // Storing the file's copy takes a while here, which leaves room to stop the watcher right after the
+        // header reads 'I'.
+        erpdb::Connection c = erpdb::openDatabase(site.db);
+        c.exec(QStringLiteral("CREATE TABLE LENTO (X INTEGER)"));
+        c.exec(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 250) "
+                              "INSERT INTO LENTO SELECT X FROM N"));
+        c.exec(QStringLiteral(
+            "CREATE TRIGGER COPIA_LENTA BEFORE UPDATE OF ARQUIVO_IMPORTADO ON "
+            "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHEN NEW.ARQUIVO_IMPORTADO IS NOT NULL "
+            "BEGIN SELECT COUNT(*) FROM LENTO A, LENTO B, LENTO C WHERE A.X + B.X = C.X; END"));
+    }
+    const QString moved = QDir(site.folder).filePath(QStringLiteral("importados"));
+    {
+        Host host(watchArguments(site));
+        ASSERT_TRUE(host.waitFor([&] { return host.log().contains(QStringLiteral("Vigiando a pasta")); }))
+            << host.story();
+        // Nothing can be moved out: what the kill finds stays where the run left it, whenever it comes.
+        ASSERT_TRUE(QDir(moved).removeRecursively());
+        QFile(moved).open(QIODevice::WriteOnly);
+        site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
+        QElapsedTimer clock;
+        clock.start();
+        while (site.scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")) !=
+                   QLatin1String("I") &&
+               clock.elapsed() < kWaitMs && host.running())
+            QThread::msleep(5);
+        host.kill();
+        ASSERT_EQ(site.scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+                  QStringLiteral("I"))
+            << host.story();
+    }
+    ASSERT_TRUE(QFile::remove(moved));
+    site.exec(QStringLiteral("DROP TRIGGER COPIA_LENTA"));
+    QStringList arguments = watchArguments(site);
+    arguments << QStringLiteral("--process");
+    Host host(arguments);
+    ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+    EXPECT_TRUE(host.stop()) << host.story();
+    EXPECT_EQ(site.importRows(), QStringList{QStringLiteral("1|R|14|14")}) << host.story();
+    const QJsonObject report = host.reports().value(0);
+    EXPECT_TRUE(report[QStringLiteral("alreadyImported")].toBool()) << host.story();
+    EXPECT_EQ(report[QStringLiteral("ok")], QJsonValue(true)) << host.story();
+    EXPECT_EQ(report[QStringLiteral("file")].toString(),
+              QDir(site.folder).filePath(QStringLiteral("abast.txt")));
+    EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("abast.txt")});
+    EXPECT_TRUE(site.in(QStringLiteral("em-andamento")).isEmpty()) << "the note goes with its file";
+    EXPECT_TRUE(QDir(site.folder).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+}
+
+TEST(FolderWatch, AFileWhoseLoadWasCutShortIsNotLoadedAgain) {
+    Site site;
+    {
+        QFile big(QDir(site.folder).filePath(QStringLiteral("grande.txt")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(erpdb::generateSupplyFile(1500, 1, 11));
+    }
+    {
+        Host host(watchArguments(site));
+        ASSERT_TRUE(host.waitFor([&] {
+            return host.log().count(QStringLiteral("Importando Identificação")) >= 20;
+        })) << host.story();
+        host.kill();
+    }
+    const int stored =
+        site.scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")).toInt();
+    ASSERT_GT(stored, 0);
+    ASSERT_LT(stored, 1500) << "the load ended before the kill";
+    Host host(watchArguments(site));
+    ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+    EXPECT_TRUE(host.stop()) << host.story();
+    EXPECT_EQ(site.imports(), 1);
+    EXPECT_EQ(
+        site.scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")).toInt(),
+        stored);
+    const QJsonObject report = host.reports().value(0);
+    EXPECT_EQ(report[QStringLiteral("ok")], QJsonValue(false));
+    EXPECT_EQ(report[QStringLiteral("key")].toInteger(), 1);
+    EXPECT_TRUE(host.log().contains(QStringLiteral("A carga deste arquivo na importação 1 foi interrompida")))
+        << host.story();
+    EXPECT_EQ(site.in(QStringLiteral("com-erros")), QStringList{QStringLiteral("grande.txt")});
+}
+
+TEST(FolderWatch, ADatabaseThatDoesNotAnswerLeavesTheFileForTheNextLook) {
+    Site site;
+    const QString column =
+        QStringLiteral("ALTER TABLE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" RENAME COLUMN %1 TO %2");
+    Host host(watchArguments(site));
+    ASSERT_TRUE(host.waitFor([&] { return host.log().contains(QStringLiteral("Vigiando a pasta")); }))
+        << host.story();
+    site.exec(column.arg(QStringLiteral("ARQUIVO_IMPORTADO"), QStringLiteral("ESCONDIDO")));
+    site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
+    ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+    const QJsonObject refused = host.reports().value(0);
+    EXPECT_EQ(refused[QStringLiteral("ok")], QJsonValue(false));
+    const QStringList errors = strings(refused[QStringLiteral("errors")]);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(
+        errors[0].startsWith(QStringLiteral("O banco de dados não informou se o arquivo já foi importado")));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("ARQUIVO_IMPORTADO"))) << "the database's own text";
+    EXPECT_EQ(site.imports(), 0);
+    site.exec(column.arg(QStringLiteral("ESCONDIDO"), QStringLiteral("ARQUIVO_IMPORTADO")));
+    ASSERT_TRUE(host.waitFor([&] {
+        return host.reports().size() >= 2 && host.reports().last()[QStringLiteral("ok")].toBool();
+    })) << host.story();
+    EXPECT_TRUE(host.stop()) << host.story();
+    EXPECT_EQ(site.imports(), 1);
+    EXPECT_EQ(site.in(QStringLiteral("importados")), QStringList{QStringLiteral("abast.txt")});
 }
 
 } // namespace
