@@ -659,7 +659,7 @@ TEST(FolderWatch, AKillOnceTheHeaderReadsImportedIsSettledOnRestartWithoutASecon
         c.exec(QStringLiteral(
             "CREATE TRIGGER COPIA_LENTA BEFORE UPDATE OF ARQUIVO_IMPORTADO ON "
             "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHEN NEW.ARQUIVO_IMPORTADO IS NOT NULL "
-            "BEGIN SELECT COUNT(*) FROM LENTO A, LENTO B, LENTO C WHERE A.X + B.X = C.X; END"));
+            "BEGIN SELECT COUNT(*) FROM LENTO A, LENTO B, LENTO C WHERE A.X + B.X <> C.X; END"));
     }
     const QString moved = QDir(site.folder).filePath(QStringLiteral("importados"));
     {
