@@ -38,6 +38,9 @@ void stopOnSignals() {
     struct sigaction action = {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
+    // A stop is only noted: a system call it lands in (a write of the log to a full pipe, above all) goes on
+    // instead of failing, so no line of the log or report is cut short by it.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }

@@ -114,8 +114,11 @@ public:
         }
         return done();
     }
-    // Sends SIGTERM and waits for the end; answers whether it ended by itself with status 0.
+    // Sends SIGTERM and waits for the end; answers whether it ended by itself with status 0. A watcher that
+    // has not yet said it watches may not have its handler in place, and would die of the signal: it is
+    // given the time to start first.
     bool stop() {
+        waitFor([&] { return log().contains(QStringLiteral("Vigiando a pasta")); });
         m_process.terminate();
         const bool ended = m_process.waitForFinished(kWaitMs);
         collect();
@@ -492,6 +495,36 @@ TEST(HostReports, ANewlineInAFileNameCannotStartALineOfTheLog) {
         EXPECT_FALSE(line.startsWith(forged)) << watch.story();
         EXPECT_FALSE(line.startsWith(QStringLiteral("== falso"))) << import.story();
     }
+}
+
+TEST(FolderWatch, AStopThatComesWhileTheLogWaitsToBeWrittenLosesNoLineOfIt) {
+    Site site;
+    {
+        QFile big(QDir(site.folder).filePath(QStringLiteral("grande.txt")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(erpdb::generateSupplyFile(1500, 1, 11));
+    }
+    Host host(watchArguments(site));
+    ASSERT_TRUE(host.waitFor([&] { return host.log().contains(QStringLiteral("Importando Identificação")); }))
+        << host.story();
+    // The log is no longer read: once its pipe is full the watcher waits to write, and stores no more lines.
+    const auto stored = [&] {
+        return site.scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\""))
+            .toInt();
+    };
+    int before = -1;
+    for (int still = 0; still < 3;) {
+        QThread::msleep(300);
+        const int now = stored();
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
+    ASSERT_LT(before, 1500) << "the load ended before its log filled the pipe";
+    EXPECT_TRUE(host.stop()) << host.story();
+    EXPECT_EQ(host.log().count(QStringLiteral("----------- Importando Identificação - ")), 1500)
+        << host.story();
+    EXPECT_TRUE(host.log().contains(QStringLiteral("Encerrado por sinal, entre um arquivo e outro.")));
+    EXPECT_EQ(host.reports().size(), 1);
 }
 
 TEST(FolderWatch, InProgressFilesAreClaimedOnceAndTheirNotesOutliveARestart) {
