@@ -5,6 +5,7 @@
 #include "Sqlite.h"
 
 #include <QDateTime>
+#include <memory>
 #include <vector>
 
 namespace erpdb::detail {
@@ -18,21 +19,6 @@ QString number(std::int64_t value) {
 bool present(const std::optional<std::int64_t>& value) {
     return value && *value != 0;
 }
-
-// Everything a line needs to become a requisition, gathered before anything is written.
-struct PlannedRequisition {
-    std::int64_t lineId = 0;
-    double date = 0;
-    std::int64_t material = 0;
-    double quantity = 0;
-    std::optional<double> unitPrice;
-    std::optional<double> total;
-    std::int64_t account = 0;
-    std::optional<std::int64_t> costObject;
-    std::int64_t vehicle = 0;
-    QString plate;
-    std::optional<std::int64_t> receipt;
-};
 
 std::int64_t importCompany(sqlite3* db, std::int64_t importId) {
     Statement header(db, QStringLiteral("SELECT CODIGO_EMPRESA FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
@@ -79,6 +65,119 @@ void setImportState(sqlite3* db, std::int64_t importId, const char* state) {
     header.run();
 }
 
+// Everything one line needs to become a requisition.
+struct PlannedRequisition {
+    std::int64_t lineId = 0;
+    double date = 0;
+    std::int64_t material = 0;
+    double quantity = 0;
+    std::optional<double> unitPrice;
+    std::optional<double> total;
+    std::int64_t account = 0;
+    std::optional<std::int64_t> costObject;
+    std::int64_t vehicle = 0;
+    QString plate;
+    std::optional<std::int64_t> receipt;
+};
+
+// The lines of one import, read one at a time in their order and each checked as processing needs it. Nothing
+// of a line is kept once the next one is read, so an import of any size is gone through in the same memory;
+// processing goes through the lines twice, once to check them all before writing anything and once to write.
+class ProcessingLines {
+public:
+    ProcessingLines(ConnectionState& state, std::int64_t importId)
+        : m_state(state), m_db(state.db()), m_importId(importId),
+          m_lines(m_db, QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, IDENTIFICACAO_VEICULO, "
+                                       "IDENTIFICADOR_PRODUTO, QUANTIDADE, VALOR_UNITARIO, "
+                                       "VALOR_TOTAL_ABASTECIMENTO, DATA_ABASTECIMENTO, NUMERO_CUPOM, "
+                                       "ANO_REQUISICAO, NUMERO_REQUISICAO, MENSAGEM_ERRO "
+                                       "FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                                       "WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 "
+                                       "ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM")),
+          m_parameter(m_db,
+                      QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_CONTA_CONTABIL, POSSUI_CENTRO_CUSTO, "
+                                     "CODIGO_OBJETO_CUSTO, CODIGO_EQUIPAMENTO, CODIGO_EQUIPAMENTO_PARA "
+                                     "FROM \"VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA\" "
+                                     "WHERE PLACA_SEM_ESPACO = ?1 AND CODIGO_MATERIAL_DE = ?2 "
+                                     "ORDER BY ID_PARAMETRO_PLACA_EPTA LIMIT 1")),
+          m_vehicleExists(
+              m_db, QStringLiteral("SELECT 1 FROM \"VELDA_FRO.EQUIPAMENTO\" WHERE CODIGO_EQUIPAMENTO = ?1")) {
+        m_lines.bind(1, importId);
+    }
+
+    // Moves to the next line; false after the last one.
+    bool next() { return m_lines.step(); }
+
+    // The line read last as the requisition it becomes; a line that cannot become one throws Error saying
+    // why.
+    PlannedRequisition checked() {
+        PlannedRequisition line;
+        line.lineId = m_lines.integer(0);
+        line.plate = m_lines.text(1).remove(QLatin1Char(' '));
+        const QString product = m_lines.text(2);
+        const auto requisition = m_lines.optionalInteger(9);
+        if (present(requisition))
+            throw Error(
+                QStringLiteral("A importação EPTA %1 já foi processada: a linha %2 já possui a "
+                               "requisição %3/%4.")
+                    .arg(number(m_importId), number(line.lineId), m_lines.text(8), number(*requisition)));
+        if (!m_lines.text(10).trimmed().isEmpty())
+            throw Error(QStringLiteral("A importação EPTA %1 possui linha com erro de validação (linha %2). "
+                                       "Corrija os parâmetros e valide os erros antes de processar.")
+                            .arg(number(m_importId), number(line.lineId)));
+        const auto quantity = m_lines.optionalReal(3);
+        if (!quantity || *quantity <= 0)
+            throw Error(QStringLiteral("A linha %1 da importação EPTA %2 não possui quantidade abastecida.")
+                            .arg(number(line.lineId), number(m_importId)));
+        line.quantity = *quantity;
+        line.unitPrice = m_lines.optionalReal(4);
+        line.total = m_lines.optionalReal(5);
+        line.date = m_lines.isNull(6) ? m_state.sysdate() : m_lines.real(6);
+        line.receipt = m_lines.optionalInteger(7);
+
+        m_parameter.reset();
+        m_parameter.bind(1, line.plate).bind(2, product);
+        if (!m_parameter.step())
+            throw Error(missingParameterMessage(m_db, line.lineId, line.plate, product));
+        line.material = m_parameter.integer(0);
+        line.account = m_parameter.integer(1);
+        line.costObject = m_parameter.optionalInteger(3);
+        if (!present(line.costObject))
+            line.costObject.reset();
+        if (m_parameter.optionalInteger(2) == 1 && !line.costObject)
+            throw Error(QStringLiteral("A placa <%1> da linha %2 usa uma conta contábil que exige objeto de "
+                                       "custo, e o parâmetro da placa não possui um.")
+                            .arg(line.plate, number(line.lineId)));
+        // The target vehicle, when given, is the one charged.
+        const auto target = m_parameter.optionalInteger(5);
+        const auto own = m_parameter.optionalInteger(4);
+        if (present(target)) {
+            m_vehicleExists.reset();
+            m_vehicleExists.bind(1, *target);
+            if (!m_vehicleExists.step())
+                throw Error(QStringLiteral("O veículo %1 informado como Para Veículo da placa <%2> não está "
+                                           "cadastrado.")
+                                .arg(number(*target), line.plate));
+            line.vehicle = *target;
+        } else if (present(own)) {
+            line.vehicle = *own;
+        } else {
+            throw Error(QStringLiteral(
+                            "A placa <%1> da linha %2 não possui veículo parametrizado na integração EPTA.")
+                            .arg(line.plate, number(line.lineId)));
+        }
+        return line;
+    }
+
+private:
+    ConnectionState& m_state;
+    sqlite3* m_db;
+    std::int64_t m_importId;
+    Statement m_lines;
+    Statement m_parameter;
+    Statement m_vehicleExists;
+};
+
 } // namespace
 
 void processImport(ConnectionState& state, std::optional<std::int64_t> importIdArgument) {
@@ -110,93 +209,19 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
                     .arg(number(*movementType)));
     }
 
-    // Validate every line first: a refusal leaves the database exactly as it was.
-    std::vector<PlannedRequisition> plan;
+    // Every line is checked before anything is written, so a refusal leaves the database exactly as it
+    // was; nothing of the lines is kept from this pass.
+    std::int64_t lineCount = 0;
     {
-        Statement lines(
-            db, QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, IDENTIFICACAO_VEICULO, "
-                               "IDENTIFICADOR_PRODUTO, QUANTIDADE, VALOR_UNITARIO, "
-                               "VALOR_TOTAL_ABASTECIMENTO, DATA_ABASTECIMENTO, NUMERO_CUPOM, "
-                               "ANO_REQUISICAO, NUMERO_REQUISICAO, MENSAGEM_ERRO "
-                               "FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
-                               "WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM"));
-        lines.bind(1, importId);
-        Statement parameter(
-            db, QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_CONTA_CONTABIL, POSSUI_CENTRO_CUSTO, "
-                               "CODIGO_OBJETO_CUSTO, CODIGO_EQUIPAMENTO, CODIGO_EQUIPAMENTO_PARA "
-                               "FROM \"VELDA_FRO.V_MATERIAL_DE_PARA_EPTA_PLACA\" "
-                               "WHERE PLACA_SEM_ESPACO = ?1 AND CODIGO_MATERIAL_DE = ?2 "
-                               "ORDER BY ID_PARAMETRO_PLACA_EPTA LIMIT 1"));
-        Statement vehicleExists(
-            db, QStringLiteral("SELECT 1 FROM \"VELDA_FRO.EQUIPAMENTO\" WHERE CODIGO_EQUIPAMENTO = ?1"));
-        while (lines.step()) {
-            PlannedRequisition line;
-            line.lineId = lines.integer(0);
-            line.plate = lines.text(1).remove(QLatin1Char(' '));
-            const QString product = lines.text(2);
-            const auto requisition = lines.optionalInteger(9);
-            if (present(requisition))
-                throw Error(
-                    QStringLiteral(
-                        "A importação EPTA %1 já foi processada: a linha %2 já possui a requisição "
-                        "%3/%4.")
-                        .arg(number(importId), number(line.lineId), lines.text(8), number(*requisition)));
-            if (!lines.text(10).trimmed().isEmpty())
-                throw Error(
-                    QStringLiteral("A importação EPTA %1 possui linha com erro de validação (linha %2). "
-                                   "Corrija os parâmetros e valide os erros antes de processar.")
-                        .arg(number(importId), number(line.lineId)));
-            const auto quantity = lines.optionalReal(3);
-            if (!quantity || *quantity <= 0)
-                throw Error(
-                    QStringLiteral("A linha %1 da importação EPTA %2 não possui quantidade abastecida.")
-                        .arg(number(line.lineId), number(importId)));
-            line.quantity = *quantity;
-            line.unitPrice = lines.optionalReal(4);
-            line.total = lines.optionalReal(5);
-            line.date = lines.isNull(6) ? state.sysdate() : lines.real(6);
-            line.receipt = lines.optionalInteger(7);
-
-            parameter.reset();
-            parameter.bind(1, line.plate).bind(2, product);
-            if (!parameter.step())
-                throw Error(missingParameterMessage(db, line.lineId, line.plate, product));
-            line.material = parameter.integer(0);
-            line.account = parameter.integer(1);
-            line.costObject = parameter.optionalInteger(3);
-            if (!present(line.costObject))
-                line.costObject.reset();
-            if (parameter.optionalInteger(2) == 1 && !line.costObject)
-                throw Error(QStringLiteral(
-                                "A placa <%1> da linha %2 usa uma conta contábil que exige objeto de custo, "
-                                "e o parâmetro da placa não possui um.")
-                                .arg(line.plate, number(line.lineId)));
-            // The target vehicle, when given, is the one charged.
-            const auto target = parameter.optionalInteger(5);
-            const auto own = parameter.optionalInteger(4);
-            if (present(target)) {
-                vehicleExists.reset();
-                vehicleExists.bind(1, *target);
-                if (!vehicleExists.step())
-                    throw Error(
-                        QStringLiteral("O veículo %1 informado como Para Veículo da placa <%2> não está "
-                                       "cadastrado.")
-                            .arg(number(*target), line.plate));
-                line.vehicle = *target;
-            } else if (present(own)) {
-                line.vehicle = *own;
-            } else {
-                throw Error(
-                    QStringLiteral("A placa <%1> da linha %2 não possui veículo parametrizado na integração "
-                                   "EPTA.")
-                        .arg(line.plate, number(line.lineId)));
-            }
-            plan.push_back(line);
+        ProcessingLines lines(state, importId);
+        while (lines.next()) {
+            lines.checked();
+            ++lineCount;
         }
     }
     // Processing an import without lines would leave it processed with nothing to undo, and an import in
     // that state can neither be undone nor deleted.
-    if (plan.empty())
+    if (lineCount == 0)
         throw Error(
             QStringLiteral("A importação EPTA %1 não possui linhas a processar.").arg(number(importId)));
 
@@ -215,7 +240,11 @@ void processImport(ConnectionState& state, std::optional<std::int64_t> importIdA
                    QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ANO_REQUISICAO = ?1, "
                                   "NUMERO_REQUISICAO = ?2 WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?3"));
     const double now = state.sysdate();
-    for (const PlannedRequisition& line : plan) {
+    // Each line is read and checked again as it is written: what is written is what was checked, and should
+    // a line now be refused, the savepoint takes back everything this call wrote.
+    ProcessingLines lines(state, importId);
+    while (lines.next()) {
+        const PlannedRequisition line = lines.checked();
         const std::int64_t year = fromJulianDay(line.date).date().year();
         const std::int64_t requisition = state.nextval(QStringLiteral("VELDA_MAT.SQ_REQUISICAO"));
         QString note = QStringLiteral("Abastecimento EPTA - placa %1").arg(line.plate);
@@ -256,23 +285,18 @@ void undoImport(ConnectionState& state, std::optional<std::int64_t> importIdArgu
     const std::int64_t importId = requireImportId(importIdArgument);
     importCompany(db, importId);
 
-    struct Processed {
-        std::int64_t lineId;
-        std::optional<std::int64_t> year;
-        std::int64_t requisition;
-    };
-    std::vector<Processed> processed;
-    {
-        Statement lines(
-            db, QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM, ANO_REQUISICAO, NUMERO_REQUISICAO "
-                               "FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+    // The lines that carry a requisition are gone through one at a time and nothing of them is kept: undoing
+    // an import of any size takes the same memory.
+    const auto processedLines = [&](const QString& columns) {
+        auto lines = std::make_unique<Statement>(
+            db, QStringLiteral("SELECT %1 FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
                                "WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 AND NUMERO_REQUISICAO IS NOT NULL "
-                               "AND NUMERO_REQUISICAO <> 0"));
-        lines.bind(1, importId);
-        while (lines.step())
-            processed.push_back({lines.integer(0), lines.optionalInteger(1), lines.integer(2)});
-    }
-    if (processed.empty())
+                               "AND NUMERO_REQUISICAO <> 0")
+                    .arg(columns));
+        lines->bind(1, importId);
+        return lines;
+    };
+    if (!processedLines(QStringLiteral("1"))->step())
         throw Error(QStringLiteral("A importação EPTA %1 não foi processada: não há requisições a desfazer.")
                         .arg(importId));
 
@@ -281,20 +305,26 @@ void undoImport(ConnectionState& state, std::optional<std::int64_t> importIdArgu
                                              "WHERE ANO_REQUISICAO IS ?1 AND NUMERO_REQUISICAO = ?2"));
     Statement deleteHeader(db, QStringLiteral("DELETE FROM \"VELDA_MAT.REQUISICAO\" "
                                               "WHERE ANO_REQUISICAO IS ?1 AND NUMERO_REQUISICAO = ?2"));
+    {
+        // Only the requisition tables change while the lines are read; the lines lose their numbers after.
+        const auto lines = processedLines(QStringLiteral("ANO_REQUISICAO, NUMERO_REQUISICAO"));
+        while (lines->step()) {
+            const std::optional<std::int64_t> year = lines->optionalInteger(0);
+            const std::int64_t requisition = lines->integer(1);
+            deleteItems.reset();
+            deleteItems.bind(1, year).bind(2, requisition);
+            deleteItems.run();
+            deleteHeader.reset();
+            deleteHeader.bind(1, year).bind(2, requisition);
+            deleteHeader.run();
+        }
+    }
     Statement clear(
         db, QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ANO_REQUISICAO = NULL, "
-                           "NUMERO_REQUISICAO = NULL WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1"));
-    for (const Processed& line : processed) {
-        deleteItems.reset();
-        deleteItems.bind(1, line.year).bind(2, line.requisition);
-        deleteItems.run();
-        deleteHeader.reset();
-        deleteHeader.bind(1, line.year).bind(2, line.requisition);
-        deleteHeader.run();
-        clear.reset();
-        clear.bind(1, line.lineId);
-        clear.run();
-    }
+                           "NUMERO_REQUISICAO = NULL WHERE ID_IMPORTACAO_DADOS_EPTA = ?1 "
+                           "AND NUMERO_REQUISICAO IS NOT NULL AND NUMERO_REQUISICAO <> 0"));
+    clear.bind(1, importId);
+    clear.run();
     setImportState(db, importId, "C");
     savepoint.release();
 }

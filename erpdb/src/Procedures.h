@@ -10,7 +10,7 @@ class ConnectionState;
 
 // VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA: turn an import's lines into stock requisitions, and undo that. Each
 // validates everything first and then writes inside a savepoint of its own; a refusal throws Error and
-// changes nothing.
+// changes nothing. The lines are read one at a time and none is kept, whatever the import's size.
 void processImport(ConnectionState& state, std::optional<std::int64_t> importId);
 void undoImport(ConnectionState& state, std::optional<std::int64_t> importId);
 

@@ -30,8 +30,10 @@
 extern "C" {
 #endif
 
-/* The host's open database connection: the name of its client API and its native handle. The only API the
- * library speaks is "sqlite3", whose handle is a sqlite3*. */
+/* The host's open database connection: the name of its client API and its native handle. The library
+ * speaks two APIs, named without regard to case: "sqlite3", whose handle is a sqlite3*, and "odbc", whose
+ * handle is a connected ODBC connection handle (SQLHDBC) of the unixODBC driver manager. Any other name is
+ * refused by DBSync, which then names the two. */
 typedef struct EptaDbHandle {
     const char* clientApi;
     void* nativeHandle;

@@ -271,9 +271,11 @@ void TF_IntegracaoEPTA::B_ExcluiClick(QObject* Sender) {
         platform::widgets::mrYes)
         return;
     F_IntegracaoEPTA = this;
-    // Refuses (with its warning) unless the import is pending; a failed delete leaves the header in place.
-    if (!F_IntegracaoEPTADetalhe->apagarRegistrosImportados())
-        return;
+    // Refuses (with its warning) unless the import is pending; a failed delete leaves the header in place
+    // and its error goes to the error dialog, which words it.
+    std::exception_ptr notDeleted;
+    if (!F_IntegracaoEPTADetalhe->apagarRegistrosImportados(notDeleted))
+        std::rethrow_exception(notDeleted);
     MainTable.deleteRecord();
     MainTable.applyUpdates();
     MainTable.commitUpdates();

@@ -55,6 +55,16 @@ QString errorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("erro desconhecido");
+    }
+}
+
 } // namespace
 
 const QColor TF_IntegracaoEPTADetalhe::kVerde(0, 128, 0);
@@ -220,22 +230,22 @@ void TF_IntegracaoEPTADetalhe::FormClose(QObject* Sender, CloseAction& Action) {
     TF_DetailGrid5::FormClose(Sender, Action);
 }
 
-bool TF_IntegracaoEPTADetalhe::apagarRegistrosImportados() {
+bool TF_IntegracaoEPTADetalhe::apagarRegistrosImportados(std::exception_ptr& falha) {
     if (!state().allowsReplacingLines()) {
         MessageBoxes::warning(QStringLiteral(
             "Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão pendentes!"));
         throw platform::widgets::SilentAbort();
     }
-    bool deleted = true;
+    falha = nullptr;
     try {
         ImportOperations::deleteLines(importId());
         m_avisos.clear();
     } catch (const std::exception&) {
-        // The caller only needs to know the lines are still there; the screen reports nothing more.
-        deleted = false;
+        // The lines are still there; the caller goes on and tells its user why.
+        falha = std::current_exception();
     }
     reopenItems();
-    return deleted;
+    return !falha;
 }
 
 void TF_IntegracaoEPTADetalhe::atualizarBotoes() {
@@ -410,14 +420,19 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     barraProgresso->setMaximum(lineCount);
 
     bool declined = false;
+    QString deleteFailure;
     if (!readError && name == list->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString()) {
         const int answer = MessageBoxes::confirm(
             QStringLiteral("Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?"));
+        std::exception_ptr notDeleted;
         if (answer != platform::widgets::mrYes) {
             failed = true; // declined: closes as a failed load, without an error
             declined = true;
-        } else if (!apagarRegistrosImportados()) { // refused unless pending: its warning ends the load here
-            failed = true; // the old lines could not be deleted: the new ones are added, the load fails
+        } else if (!apagarRegistrosImportados(notDeleted)) { // refused unless pending: its warning ends it
+            // The old lines could not be deleted: the new ones are added and the load fails, saying why.
+            failed = true;
+            deleteFailure =
+                QStringLiteral("Não foi possível excluir os itens já importados: ") + errorText(notDeleted);
         }
     }
 
@@ -470,7 +485,10 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     } else {
         setState(ImportState::pendente());
         adicionarProgresso(QString(), kVermelho);
-        adicionarProgresso(errorMessage, kVermelho);
+        if (!deleteFailure.isEmpty())
+            adicionarProgresso(deleteFailure, kVermelho);
+        if (deleteFailure.isEmpty() || !errorMessage.isEmpty())
+            adicionarProgresso(errorMessage, kVermelho);
     }
     if (loader && loader->summary().lines() > 0) {
         logWarningCount(loader->summary().linesWithWarnings());

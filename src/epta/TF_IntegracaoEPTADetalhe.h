@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantMap>
+#include <exception>
 #include <memory>
 
 class QGroupBox;
@@ -61,8 +62,9 @@ public:
     platform::db::Query qryValidaRegistrosErro;
 
     // Deletes every line of the current import. Outside the pending state it warns and stops silently;
-    // answers whether the delete ran (a failing delete answers false without showing its error).
-    bool apagarRegistrosImportados();
+    // answers whether the delete ran. A delete the database refuses answers false and hands its error to
+    // `falha`, for the caller to report where its user looks (the log, the error dialog).
+    bool apagarRegistrosImportados(std::exception_ptr& falha);
     // Sets the action buttons from the import's state and from whether some line carries a message.
     void atualizarBotoes();
     // Appends a bold line in `colour` to the progress log and lets the screen repaint.

@@ -2,6 +2,7 @@
 
 #include "ToolBarStrip.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/MessageBoxes.h"
@@ -351,22 +352,28 @@ void TF_FiltroGlobal2::deleteRow() {
     refreshRows();
 }
 
-bool TF_FiltroGlobal2::candidateIsValid(const QStringList& lines, const FilterClauses::Where& where) {
+std::optional<QString> TF_FiltroGlobal2::candidateFailure(const QStringList& lines,
+                                                          const FilterClauses::Where& where) {
     QryTeste.close();
     QryTeste.sql().setLines(lines);
-    for (int i = 0; i < ParametersValues.count() && i < QryTeste.params().count(); ++i)
-        QryTeste.params().at(i).setValue(ParametersValues.at(i).value(), ParametersValues.at(i).kind());
-    for (const FilterClauses::Parameter& p : where.params)
-        QryTeste.paramByName(p.name).setValue(p.value, p.kind);
-    bool valid = true;
+    bindSaved(QryTeste, where);
+    std::optional<QString> failure;
     try {
         QryTeste.open();
-    } catch (const std::exception&) {
-        // The database's own words are not shown: the user is told the criteria are wrong.
-        valid = false;
+    } catch (const platform::db::DatabaseError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
     }
     QryTeste.close();
-    return valid;
+    return failure;
+}
+
+void TF_FiltroGlobal2::bindSaved(Query& query, const FilterClauses::Where& where) const {
+    for (int i = 0; i < ParametersValues.count() && i < query.params().count(); ++i)
+        query.params().at(i).setValue(ParametersValues.at(i).value(), ParametersValues.at(i).kind());
+    for (const FilterClauses::Parameter& p : where.params)
+        query.paramByName(p.name).setValue(p.value, p.kind);
 }
 
 void TF_FiltroGlobal2::Filtro(Query& MTable) {
@@ -411,18 +418,32 @@ void TF_FiltroGlobal2::Filtro(Query& MTable) {
 
     const QStringList candidate = working + QStringList{criteria.isEmpty() ? QStringLiteral("WHERE 1 = 0")
                                                                            : QStringLiteral("AND 1 = 0")};
-    if (!candidateIsValid(candidate, where)) {
-        MessageBoxes::error(kInvalidCriterion);
+    if (const std::optional<QString> failure = candidateFailure(candidate, where)) {
+        // The user is told the criteria are wrong; what the database said stays at hand as the details.
+        MessageBoxes::error(kInvalidCriterion, *failure);
         return;
     }
 
+    // The statement that worked comes back should the new one still fail when the rows are read (the test
+    // reads none): the list is never left closed on a statement that fails.
+    const QStringList worked = MTable.sql().lines();
     MTable.close();
     MTable.sql().setLines(working + sortPart);
-    for (int i = 0; i < ParametersValues.count() && i < MTable.params().count(); ++i)
-        MTable.params().at(i).setValue(ParametersValues.at(i).value(), ParametersValues.at(i).kind());
-    for (const FilterClauses::Parameter& p : where.params)
-        MTable.paramByName(p.name).setValue(p.value, p.kind);
-    MTable.open();
+    bindSaved(MTable, where);
+    try {
+        MTable.open();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        MTable.close();
+        MTable.sql().setLines(worked);
+        bindSaved(MTable, {});
+        try {
+            MTable.open();
+        } catch (const std::exception&) {
+            // The list stays closed; the error the user must read is the one of the new criteria.
+        }
+        std::rethrow_exception(failure);
+    }
     m_OK = true;
 }
 

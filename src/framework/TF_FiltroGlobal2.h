@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -102,7 +103,10 @@ private:
     void writeField(int row, const char* fieldName, const QString& value);
     QString valueOf(int record, const char* fieldName) const;
     void applyValueBoxStates(int row);
-    bool candidateIsValid(const QStringList& lines, const FilterClauses::Where& where);
+    // Runs the candidate statement without reading rows; answers the database's text when it fails.
+    std::optional<QString> candidateFailure(const QStringList& lines, const FilterClauses::Where& where);
+    // Binds the browse query's saved values by position and the filter's own by name.
+    void bindSaved(platform::db::Query& query, const FilterClauses::Where& where) const;
     void insertRow();
     void deleteRow();
 

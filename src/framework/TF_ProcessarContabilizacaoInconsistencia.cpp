@@ -153,7 +153,9 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
 }
 
 QString TF_ProcessarContabilizacaoInconsistencia::totalText(int rows) {
-    return QStringLiteral("Total: ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows);
+    // The footer's display format "Total:,0": the literal "Total:" with no blank after it, then the count
+    // with thousands separated and no decimals.
+    return QStringLiteral("Total:") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows);
 }
 
 int TF_ProcessarContabilizacaoInconsistencia::reopenList() {

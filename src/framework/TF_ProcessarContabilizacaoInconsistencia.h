@@ -43,7 +43,7 @@ public:
     void B_ImprimeClick(QObject* Sender);
     void RelatorioBeforePrint();
 
-    // The footer's text for `rows` rows: "Total: " and the count with thousands separated.
+    // The footer's text for `rows` rows: "Total:" and the count with thousands separated ("Total:1.234").
     static QString totalText(int rows);
 
     // The error dialog's side.

@@ -549,10 +549,13 @@ TEST_F(DetailScreenTest, AnOverwriteWhoseOldLinesCannotBeDeletedAddsTheNewOnesAn
         load(sample("abast_demo.txt"));
         EXPECT_EQ(state(), QStringLiteral("P"));
         EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 28);
-        // The two red closing lines, then the count of warnings: every new line repeats an old one.
+        // The red closing lines say why, with the database's own words; then the count of warnings: every
+        // new line repeats an old one.
         EXPECT_EQ(
             logBeforeSummary().mid(logBeforeSummary().size() - 3),
-            (QStringList{QString(), QString(),
+            (QStringList{QString(),
+                         QStringLiteral("Não foi possível excluir os itens já importados: falha simulada "
+                                        "ao apagar"),
                          QStringLiteral("Abastecimentos com avisos: 14 (não impedem o processamento).")}));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
                   QStringLiteral("28"));

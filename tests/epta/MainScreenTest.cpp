@@ -192,6 +192,24 @@ TEST_F(MainScreenTest, DeletingImports) {
     EXPECT_TRUE(boxes.shown().isEmpty()) << "without delete rights nothing is asked";
 }
 
+TEST_F(MainScreenTest, ADeleteTheDatabaseRefusesShowsItsErrorAndKeepsTheImport) {
+    const auto pending = header(1, QDateTime(QDate::currentDate(), QTime(1, 0)), QStringLiteral("P"));
+    data->importLine(pending, {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001")});
+    data->connection().exec(QStringLiteral(
+        "CREATE TRIGGER FALHA_APAGAR BEFORE DELETE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+        "BEGIN SELECT RAISE(ABORT, 'falha simulada ao apagar'); END"));
+    open();
+    ASSERT_EQ(screen->MainTable.recordCount(), 1);
+    boxes.answer(mrYes);
+    screen->B_Excluir->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Deseja Excluir os Itens Importados?")});
+    EXPECT_EQ(errors, QStringList{QStringLiteral("falha simulada ao apagar")})
+        << "the error dialog gets the database's text";
+    EXPECT_EQ(count("VELDA_FRO.IMPORTACAO_DADOS_EPTA"), QStringLiteral("1"));
+    EXPECT_EQ(count("VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"), QStringLiteral("1"));
+    EXPECT_EQ(screen->MainTable.recordCount(), 1) << "the header stays in the list";
+}
+
 TEST_F(MainScreenTest, DeletingFromAnEmptyListOnlyWarns) {
     open();
     boxes.answer(mrYes);

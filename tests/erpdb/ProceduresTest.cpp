@@ -296,6 +296,78 @@ TEST_F(ProceduresTest, AFailureWhileWritingUndoesEverythingTheCallWrote) {
               QStringLiteral("0"));
 }
 
+TEST_F(ProceduresTest, ALineRefusedOnlyWhenItIsWrittenTakesBackTheLinesWrittenBeforeIt) {
+    // Writing the first requisition takes away the second line's plate parameter: every line passed the
+    // check made before writing, and the second is refused when it is read again to be written.
+    ASSERT_EQ(errorOf(epta.db(),
+                      QStringLiteral("CREATE TRIGGER TIRA_PARAMETRO AFTER INSERT ON \"VELDA_MAT.REQUISICAO\" "
+                                     "BEGIN DELETE FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\" "
+                                     "WHERE PLACA = 'BRA 2E19'; END")),
+              QString());
+    const QString before = epta.snapshot();
+    const QString parameters =
+        rows(epta.db(), QStringLiteral("SELECT * FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\""));
+
+    const QString error = epta.process(epta.importId);
+
+    EXPECT_TRUE(error.contains(
+        QStringLiteral("A placa <BRA2E19> com o produto EPTA <001> da linha %1").arg(epta.secondLine)))
+        << error.toStdString();
+    EXPECT_EQ(epta.snapshot(), before) << "the first line's requisition and mark are taken back";
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT * FROM \"VELDA_FRO.PARAMETRO_PLACA_EPTA\"")), parameters)
+        << "and so is what writing it changed";
+    // The first line's number was drawn before the refusal: a sequence never gives a number back.
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT \"NEXTVAL\"('VELDA_MAT.SQ_REQUISICAO')")),
+              QStringLiteral("2"));
+}
+
+TEST_F(ProceduresTest, ManyLinesBecomeOneRequisitionEachInTheOrderOfTheirKeysAndAreUndoneWhole) {
+    // More lines than the connection keeps in its small cache, stored in the reverse order of their keys.
+    ASSERT_EQ(errorOf(epta.db(), QStringLiteral("PRAGMA cache_size = 10")), QString());
+    ASSERT_EQ(
+        errorOf(epta.db(),
+                QStringLiteral(
+                    "INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" (ID_IMPORTACAO_DADOS_EPTA_ITEM, "
+                    "ID_IMPORTACAO_DADOS_EPTA, IDENTIFICACAO_VEICULO, IDENTIFICADOR_PRODUTO, CODIGO_EMPRESA, "
+                    "CODIGO_FRENTISTA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL_ABASTECIMENTO, "
+                    "DATA_ABASTECIMENTO, NUMERO_CUPOM) "
+                    "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 600) "
+                    "SELECT 100000 - I, %1, CASE I % 2 WHEN 0 THEN 'ABC1234' ELSE 'BRA2E19' END, '001', 1, "
+                    "101, 10, 5.899, 58.99, julianday('2024-03-01') + I / 1440.0, I FROM N")
+                    .arg(epta.importId)),
+        QString());
+
+    ASSERT_EQ(epta.process(epta.importId), QString());
+
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT count(*), count(DISTINCT NUMERO_REQUISICAO), "
+                                             "min(NUMERO_REQUISICAO), max(NUMERO_REQUISICAO) "
+                                             "FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+              QStringLiteral("602|602|1|602"));
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT count(*) FROM (SELECT NUMERO_REQUISICAO N, "
+                                             "lag(NUMERO_REQUISICAO) OVER (ORDER BY "
+                                             "ID_IMPORTACAO_DADOS_EPTA_ITEM) P "
+                                             "FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\") WHERE N <= P")),
+              QStringLiteral("0"))
+        << "numbered in the order of the lines' keys";
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT count(*) FROM \"VELDA_MAT.REQUISICAO\" R "
+                                             "JOIN \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" L "
+                                             "USING (ANO_REQUISICAO, NUMERO_REQUISICAO) "
+                                             "WHERE R.ID_IMPORTACAO_DADOS_EPTA_ITEM = "
+                                             "L.ID_IMPORTACAO_DADOS_EPTA_ITEM")),
+              QStringLiteral("602"));
+    EXPECT_EQ(rows(epta.db(), QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("R"));
+
+    ASSERT_EQ(epta.undo(epta.importId), QString());
+    EXPECT_EQ(
+        rows(epta.db(), QStringLiteral("SELECT (SELECT count(*) FROM \"VELDA_MAT.REQUISICAO\"), "
+                                       "(SELECT count(*) FROM \"VELDA_MAT.REQUISICAO_ITEM\"), "
+                                       "(SELECT count(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                                       "WHERE ANO_REQUISICAO IS NOT NULL OR NUMERO_REQUISICAO IS NOT NULL), "
+                                       "(SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\")")),
+        QStringLiteral("0|0|0|C"));
+}
+
 TEST_F(ProceduresTest, AnUndoThatFailsWhileWritingKeepsTheRequisitions) {
     ASSERT_EQ(epta.process(epta.importId), QString());
     ASSERT_EQ(

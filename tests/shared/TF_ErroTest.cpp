@@ -123,14 +123,24 @@ TEST_F(TF_ErroTest, AFailingWordingLeavesTranslateWithoutShowingTheDialog) {
 }
 
 TEST_F(TF_ErroTest, EnterClosesAndEscDoesNot) {
-    bool stillOpenAfterEsc = false;
-    translate(QStringLiteral("x"), [&](TF_Erro& d) {
-        QTest::keyClick(d.Memo1, Qt::Key_Escape);
-        stillOpenAfterEsc = d.isVisible();
-        QTest::keyClick(d.Memo1, Qt::Key_Return);
-    });
-    EXPECT_TRUE(stillOpenAfterEsc);
-    EXPECT_FALSE(dialog.isVisible());
+    // Both keys are looked at while the dialog is shown: the helper's own OK, which closes whatever is
+    // left open, must not be what closed it.
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        bool stillOpenAfterEsc = false;
+        bool stillOpenAfterEnter = true;
+        int resultAfterEnter = -1;
+        translate(QStringLiteral("x"), [&](TF_Erro& d) {
+            QTest::keyClick(d.Memo1, Qt::Key_Escape);
+            stillOpenAfterEsc = d.isVisible();
+            QTest::keyClick(d.Memo1, enter);
+            stillOpenAfterEnter = d.isVisible();
+            resultAfterEnter = d.result();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(stillOpenAfterEsc) << enter;
+        EXPECT_FALSE(stillOpenAfterEnter) << enter;
+        EXPECT_EQ(resultAfterEnter, QDialog::Accepted) << enter;
+    }
 }
 
 // Stands in for the accounting inconsistency list and records what the road asked of it.

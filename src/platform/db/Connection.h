@@ -42,7 +42,7 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
 
-    // The engine's own handle (a sqlite3* for the SQLite driver).
+    // The engine's own handle (a sqlite3* for the SQLite driver, the SQLHDBC for ODBC).
     virtual void* nativeHandle() const = 0;
 
     void setTraceHandler(TraceHandler handler) { m_trace = std::move(handler); }

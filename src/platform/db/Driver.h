@@ -9,10 +9,11 @@
 namespace platform::db {
 
 // Makes connections for one client API. Database picks the driver by the API name a host's handle comes
-// with ("sqlite3"), or by its own client API when it opens a connection itself.
+// with ("sqlite3" or "odbc"), or by its own client API when it opens a connection itself.
 //
-// A new driver (ODBC, for instance) is a Connection subclass and a Driver of its own in this folder,
-// added to the list in Driver.cpp; Database, Query and everything above them stay as they are.
+// Two drivers exist, SqliteDriver and OdbcDriver, listed in Driver.cpp. Another one is a Connection
+// subclass and a Driver of its own in this folder, added to that list; Database, Query and everything
+// above them stay as they are.
 class Driver {
 public:
     Driver() = default;

@@ -87,8 +87,10 @@ void MessageBoxes::warning(const QString& text) {
     current().ask(request(BoxKind::Warning, text, {mrOk}));
 }
 
-void MessageBoxes::error(const QString& text) {
-    current().ask(request(BoxKind::Error, text, {mrOk}));
+void MessageBoxes::error(const QString& text, const QString& details) {
+    Request r = request(BoxKind::Error, text, {mrOk});
+    r.details = details;
+    current().ask(r);
 }
 
 void MessageBoxes::information(const QString& text) {
@@ -117,6 +119,9 @@ int QtMessageBoxes::ask(const Request& request) {
     }
     box.setWindowTitle(request.title);
     box.setText(request.text);
+    // Offered behind Qt's own "Show Details..." button, in the active language like the others.
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     QList<QPushButton*> pushes;
     for (int i = 0; i < request.buttons.size(); ++i) {
         const int result = request.buttons[i];

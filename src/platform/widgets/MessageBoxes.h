@@ -35,6 +35,7 @@ public:
         QString text;
         QList<int> buttons;      // modal results, in the order shown
         QStringList buttonTexts; // their captions
+        QString details;         // technical text offered apart from the message, on request; empty: none
     };
 
     virtual ~MessageBoxes() = default;
@@ -47,7 +48,8 @@ public:
 
     static Request request(BoxKind kind, const QString& text, const QList<int>& buttons);
     static void warning(const QString& text);
-    static void error(const QString& text);
+    // An error box; `details`, when given, is what the system said, kept out of the message itself.
+    static void error(const QString& text, const QString& details = {});
     static void information(const QString& text);
     // A confirmation; answers mrYes, mrNo (or mrCancel when asked with it).
     static int confirm(const QString& text, const QList<int>& buttons = {mrYes, mrNo});

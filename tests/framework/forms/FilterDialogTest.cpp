@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace formstest {
 namespace {
@@ -289,6 +291,142 @@ TEST_F(FilterDialogTest, CancelAndAnInvalidCriterionChangeNothing) {
     EXPECT_EQ(table.sql().lines(), before);
     EXPECT_TRUE(table.isActive());
     EXPECT_EQ(table.recordCount(), 3);
+}
+
+// Every operator of the box on a list of vehicles, each applied through the dialog and read back from the
+// database: a number, a text and a date field, and rows whose plate, cost object or write-off date is null.
+TEST_F(FilterDialogTest, EveryOperatorSelectsTheRowsItsConditionNames) {
+    data->vehicle(3, QStringLiteral("ABD 5555"), 101, true) // written off on 31/01/2023
+        .vehicle(4, QString(), std::nullopt);
+    Query vehicles{QStringLiteral("Data_Base")};
+    vehicles.sql().setLines({
+        QStringLiteral("SELECT CODIGO_EQUIPAMENTO, NUMERO_PLACA, CODIGO_OBJETO_CUSTO, DATA_BAIXA"),
+        QStringLiteral("  FROM VELDA_FRO.EQUIPAMENTO"),
+        QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral("ORDER BY CODIGO_EQUIPAMENTO"),
+    });
+    vehicles.open();
+    ASSERT_EQ(vehicles.recordCount(), 4);
+    const auto codes = [&vehicles] {
+        QStringList out;
+        for (vehicles.first(); !vehicles.eof(); vehicles.next())
+            out << vehicles.fieldByName(QStringLiteral("CODIGO_EQUIPAMENTO")).asString();
+        return out.join(QLatin1Char(','));
+    };
+
+    const struct Case {
+        Typed typed;
+        const char* condition; // the criterion's line
+        const char* rows;      // the vehicles left, in order
+    } cases[] = {
+        {{{}, "CODIGO_EQUIPAMENTO", "IGUAL", "2", {}}, "\"CODIGO_EQUIPAMENTO\" = :FILTRO_1", "2"},
+        {{{}, "CODIGO_EQUIPAMENTO", "DIFERENTE", "2", {}}, "\"CODIGO_EQUIPAMENTO\" <> :FILTRO_1", "1,3,4"},
+        {{{}, "CODIGO_OBJETO_CUSTO", "DIFERENTE", "100", {}}, "\"CODIGO_OBJETO_CUSTO\" <> :FILTRO_1", "3"},
+        {{{}, "CODIGO_EQUIPAMENTO", "MAIOR", "2", {}}, "\"CODIGO_EQUIPAMENTO\" > :FILTRO_1", "3,4"},
+        {{{}, "CODIGO_EQUIPAMENTO", "MAIOR IGUAL", "2", {}}, "\"CODIGO_EQUIPAMENTO\" >= :FILTRO_1", "2,3,4"},
+        {{{}, "CODIGO_EQUIPAMENTO", "MENOR", "2", {}}, "\"CODIGO_EQUIPAMENTO\" < :FILTRO_1", "1"},
+        {{{}, "CODIGO_EQUIPAMENTO", "MENOR IGUAL", "2", {}}, "\"CODIGO_EQUIPAMENTO\" <= :FILTRO_1", "1,2"},
+        {{{}, "DATA_BAIXA", "MENOR", "01/02/2023", {}}, "\"DATA_BAIXA\" < :FILTRO_1", "3"},
+        {{{}, "DATA_BAIXA", "MAIOR IGUAL", "31/01/2023", {}}, "\"DATA_BAIXA\" >= :FILTRO_1", "3"},
+        {{{}, "DATA_BAIXA", "MAIOR", "31/01/2023", {}}, "\"DATA_BAIXA\" > :FILTRO_1", ""},
+        {{{}, "CODIGO_EQUIPAMENTO", "ENTRE", "2", "3"},
+         "\"CODIGO_EQUIPAMENTO\" BETWEEN :FILTRO_1 AND :FILTRO_2",
+         "2,3"},
+        {{{}, "NUMERO_PLACA", "INICIADO", "AB", {}}, "\"NUMERO_PLACA\" LIKE :FILTRO_1", "1,3"},
+        {{{}, "NUMERO_PLACA", "FINALIZADO", "34", {}}, "\"NUMERO_PLACA\" LIKE :FILTRO_1", "1"},
+        {{{}, "NUMERO_PLACA", "FINALIZADO", "AB", {}}, "\"NUMERO_PLACA\" LIKE :FILTRO_1", ""},
+        {{{}, "NUMERO_PLACA", "CONTENDO", "Z 9", {}}, "\"NUMERO_PLACA\" LIKE :FILTRO_1", "2"},
+        {{{}, "CODIGO_EQUIPAMENTO", "DENTRO", "1, '3'", {}},
+         "\"CODIGO_EQUIPAMENTO\" IN (:FILTRO_1, :FILTRO_2)",
+         "1,3"},
+        {{{}, "NUMERO_PLACA", "NULO", {}, {}}, "\"NUMERO_PLACA\" IS NULL ", "4"},
+        {{{}, "DATA_BAIXA", "NULO", {}, {}}, "\"DATA_BAIXA\" IS NULL ", "1,2,4"},
+    };
+    QSet<QString> operatorsRun;
+    for (const Case& c : cases) {
+        const std::string name = (c.typed.operador + QLatin1Char(' ') + c.typed.campo).toStdString();
+        boxes.clear();
+        filter(vehicles, {c.typed});
+        EXPECT_TRUE(lastOK) << name;
+        EXPECT_TRUE(boxes.shown().isEmpty()) << name;
+        EXPECT_EQ(vehicles.sql().lines().value(4), QStringLiteral("  ") + QString::fromUtf8(c.condition))
+            << name;
+        EXPECT_EQ(codes(), QString::fromLatin1(c.rows)) << name;
+        operatorsRun << c.typed.operador;
+    }
+    EXPECT_EQ(operatorsRun, QSet<QString>(FilterClauses::operators.begin(), FilterClauses::operators.end()))
+        << "all twelve are run";
+}
+
+TEST_F(FilterDialogTest, ACriterionTheDatabaseRefusesKeepsItsTextAsTheDetails) {
+    // A field of the list the database cannot filter on: a window function's result.
+    Query numbered{QStringLiteral("Data_Base")};
+    numbered.sql().setLines({
+        QStringLiteral("SELECT CODIGO_OBJETO_CUSTO, ROW_NUMBER() OVER (ORDER BY CODIGO_OBJETO_CUSTO) LINHA"),
+        QStringLiteral("  FROM VELDA_GER.OBJETO_CUSTO"),
+        QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral("ORDER BY CODIGO_OBJETO_CUSTO"),
+    });
+    numbered.open();
+    const QStringList before = numbered.sql().lines();
+    filter(numbered, {{{}, "LINHA", "IGUAL", "1", {}}});
+    EXPECT_FALSE(lastOK);
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("Erro no Critério de Seleção!")});
+    EXPECT_EQ(boxes.shown().first().kind, platform::widgets::BoxKind::Error);
+    EXPECT_TRUE(boxes.shown().first().details.contains(QStringLiteral("window function")))
+        << boxes.shown().first().details.toStdString();
+    EXPECT_EQ(numbered.sql().lines(), before);
+    EXPECT_TRUE(numbered.isActive());
+    EXPECT_EQ(numbered.recordCount(), 3);
+}
+
+TEST_F(FilterDialogTest, AListThatFailsWhenItsRowsAreReadGoesBackToTheStatementThatWorked) {
+    // Reading an inactive cost object fails; the test of the criteria reads no row, so only the list's own
+    // opening meets the failure.
+    data->costObject(103, QStringLiteral("SUCATA"), false);
+    sqlite3_create_function(
+        data->handle(), "ATIVO_OU_FALHA", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            if (sqlite3_value_int(argv[0]) == 0)
+                sqlite3_result_error(ctx, "falha simulada ao ler a linha", -1);
+            else
+                sqlite3_result_int(ctx, sqlite3_value_int(argv[0]));
+        },
+        nullptr, nullptr);
+    // The list as an earlier filter left it: its condition and its value keep the inactive one out.
+    table.close();
+    table.sql().setLines({
+        QStringLiteral("SELECT CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO_OU_FALHA(ATIVO) ATIVO"),
+        QStringLiteral("  FROM VELDA_GER.OBJETO_CUSTO"),
+        QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("WHERE "),
+        QStringLiteral("  \"CODIGO_OBJETO_CUSTO\" < :LIMITE"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral("ORDER BY CODIGO_OBJETO_CUSTO"),
+    });
+    table.paramByName(QStringLiteral("LIMITE")).setAsFloat(103);
+    table.open();
+    ASSERT_EQ(table.recordCount(), 3);
+    const QStringList worked = table.sql().lines();
+
+    TF_FiltroGlobal2 d;
+    try {
+        filter(d, table, {{{}, "CODIGO_OBJETO_CUSTO", "MAIOR", "101", {}}});
+        ADD_FAILURE() << "the failure of the opening is not shown";
+    } catch (const platform::db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("falha simulada ao ler a linha")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(d.OK()) << "the criteria were not applied";
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(table.sql().lines(), worked);
+    ASSERT_TRUE(table.isActive());
+    EXPECT_EQ(table.paramByName(QStringLiteral("LIMITE")).value().toDouble(), 103.0);
+    EXPECT_EQ(descriptions(table),
+              (QStringList{QStringLiteral("FROTA PESADA"), QStringLiteral("ADMINISTRAÇÃO"),
+                           QStringLiteral("MÁQUINAS")}));
 }
 
 TEST_F(FilterDialogTest, AFieldTheQueryNoLongerHasFailsWithTheDataLayersErrorAndChangesNothing) {

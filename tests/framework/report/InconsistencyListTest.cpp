@@ -117,7 +117,7 @@ TEST_F(InconsistencyListTest, TheAccountingRoadShowsTheRecordedRowsAndPrintsTheW
     EXPECT_EQ(caption, QStringLiteral("Inconsistências Contábeis"));
     EXPECT_EQ(width, 885);
     EXPECT_EQ(rows, 3);
-    EXPECT_EQ(footer, QStringLiteral("Total: 3"));
+    EXPECT_EQ(footer, QStringLiteral("Total:3"));
     EXPECT_EQ(cut, longText.left(250));
     EXPECT_EQ(company, QStringLiteral("TRANSPORTES SãO JOãO LTDA"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} a \\d\\d/\\d\\d/\\d{4}$"))
@@ -192,9 +192,19 @@ TEST_F(InconsistencyListTest, AnEmptyTableShowsNoListAndTheTableIsEmptiedAfterTh
     }
 }
 
-TEST_F(InconsistencyListTest, TheFooterCountsWithThousandsSeparated) {
-    EXPECT_EQ(TF_ProcessarContabilizacaoInconsistencia::totalText(0), QStringLiteral("Total: 0"));
-    EXPECT_EQ(TF_ProcessarContabilizacaoInconsistencia::totalText(1234), QStringLiteral("Total: 1.234"));
+TEST_F(InconsistencyListTest, TheFooterFollowsItsDisplayFormatWithNoBlankAndThousandsSeparated) {
+    // "Total:,0": the literal text as written, then the count with a thousands separator and no decimals.
+    const struct {
+        int rows;
+        const char* shown;
+    } cases[] = {{0, "Total:0"},
+                 {3, "Total:3"},
+                 {999, "Total:999"},
+                 {1234, "Total:1.234"},
+                 {1234567, "Total:1.234.567"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TF_ProcessarContabilizacaoInconsistencia::totalText(c.rows), QString::fromLatin1(c.shown))
+            << c.rows;
 }
 
 } // namespace
