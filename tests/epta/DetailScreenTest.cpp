@@ -467,14 +467,19 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QString reason;
+        QString reason;  // the last line of the log
+        QString refusal; // the error dialog's text, for a file refused before any of it is read into lines
     } cases[] = {
-        {"junk.bin", junk, notANumber.arg(odometerOf(junk))},
-        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked))},
+        {"junk.bin", junk, notANumber.arg(odometerOf(junk)), QString()},
+        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked)), QString()},
         {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x'),
-         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO).")},
-        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'),
-         QStringLiteral("\"AAAAAAAAAA\" não é um valor numérico válido (campo HODOMETRO).")},
+         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO)."),
+         QString()},
+        // A line of 50 MB is no supply line: the file is refused as a whole, and no line of it is held.
+        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'), QString(),
+         QStringLiteral(
+             "O arquivo \"big.txt\" não foi importado: a linha 1 tem mais de 100.000 caracteres, e "
+             "uma linha de abastecimento do EPTA tem 202.")},
     };
     withNewImport([&] {
         load(sample("abast_demo.txt"));
@@ -484,15 +489,16 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.bytes);
             f.close();
+            errors.clear();
             load(f.fileName());
             EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
             EXPECT_EQ(printable(logBeforeSummary().last()), printable(c.reason))
                 << c.name << ": the reason is the last line of the log";
+            EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << c.name;
             EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
                 << c.name << ": the lines loaded before stay";
         }
     });
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DetailScreenTest, AFileThatCannotBeReadFailsTheLoadAndKeepsTheStoredCopy) {

@@ -183,8 +183,13 @@ void SqliteConnection::loadDialectSchemas() {
     m_translator.setSchemas(schemas);
 }
 
-void SqliteConnection::fail(const QString& statement) {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), statement);
+void SqliteConnection::fail(const QString& statement, int code) {
+    // Some calls fail without recording their error on the connection (a value bound too big for the engine):
+    // its last error then still reads "not an error", and the code the call answered is what tells.
+    const int recorded = sqlite3_extended_errcode(m_db);
+    if ((recorded & 0xff) != (code & 0xff))
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(code)), code, statement);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), recorded, statement);
 }
 
 SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, const QString& original) {
@@ -201,7 +206,7 @@ SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, cons
     if (rc != SQLITE_OK) {
         sqlite3_finalize(p->stmt);
         delete p;
-        fail(original);
+        fail(original, rc);
     }
     if (tail && !isBlankTail(tail)) {
         sqlite3_finalize(p->stmt);
@@ -292,7 +297,7 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
             }
         }
         if (rc != SQLITE_OK)
-            fail(original);
+            fail(original, rc);
     }
 }
 
@@ -321,7 +326,7 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            fail(original);
+            fail(original, rc);
         if (!onRow)
             continue;
         QVector<QVariant> row(columnCount);
@@ -532,10 +537,11 @@ void SqliteConnection::writeStream(const QString& database, const QString& table
                                    qint64 rowid, QIODevice& source, const QString& original) {
     sqlite3_blob* blob = nullptr;
     const QByteArray databaseName = database.isEmpty() ? QByteArray("main") : database.toUtf8();
-    if (sqlite3_blob_open(m_db, databaseName.constData(), table.toUtf8().constData(),
-                          column.toUtf8().constData(), rowid, 1, &blob) != SQLITE_OK) {
+    if (const int rc = sqlite3_blob_open(m_db, databaseName.constData(), table.toUtf8().constData(),
+                                         column.toUtf8().constData(), rowid, 1, &blob);
+        rc != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        fail(original);
+        fail(original, rc);
     }
     struct Closing {
         sqlite3_blob* blob;
@@ -558,8 +564,9 @@ void SqliteConnection::writeStream(const QString& database, const QString& table
         const qint64 read = source.read(piece.data(), std::min(qint64(piece.size()), size - offset));
         if (read <= 0)
             throw sourceFailed();
-        if (sqlite3_blob_write(blob, piece.constData(), int(read), int(offset)) != SQLITE_OK)
-            fail(original);
+        if (const int rc = sqlite3_blob_write(blob, piece.constData(), int(read), int(offset));
+            rc != SQLITE_OK)
+            fail(original, rc);
         offset += read;
     }
 }

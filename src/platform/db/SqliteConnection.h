@@ -62,7 +62,8 @@ private:
                      QIODevice& source, const QString& original);
     int runBlock(const TranslatedStatement& block, const ParamList& params, const QString& original);
     void control(const char* sql);
-    [[noreturn]] void fail(const QString& statement);
+    // Raises the DatabaseError of a call that answered `code`.
+    [[noreturn]] void fail(const QString& statement, int code);
     void endedTransaction(const QString& engineSql);
 
     sqlite3* m_db;

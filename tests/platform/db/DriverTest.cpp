@@ -402,6 +402,30 @@ TEST_P(DriverTest, TheEmbeddedEngineWritesAValueInPiecesOnlyIntoAColumn) {
     EXPECT_EQ(stored("SELECT OBS FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("texto"));
 }
 
+// Some of the engine's calls fail without recording their error on the connection, whose last error then
+// reads "not an error": the error carries what the failed call said.
+TEST_P(DriverTest, AValueTooBigForTheEngineSaysSoWhicheverWayItIsBound) {
+    if (odbc())
+        GTEST_SKIP() << "the limit is set on the engine's own handle";
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, 1000);
+    const QByteArray big(5000, 'z');
+    for (const bool inPieces : {true, false}) {
+        ParamList params;
+        if (inPieces)
+            params.add(QStringLiteral("VALOR")).setAsStream(bufferOf(big));
+        else
+            params.add(QStringLiteral("VALOR"), QString::fromLatin1(big), ParamKind::LargeText);
+        try {
+            db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET OBS = :VALOR WHERE ID = 1"), params);
+            ADD_FAILURE() << "a value past the engine's limit was written";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("string or blob too big"))
+                << (inPieces ? "in pieces" : "whole");
+            EXPECT_EQ(e.engineCode(), SQLITE_TOOBIG);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest, ::testing::Values("sqlite3", "odbc"),
                          [](const ::testing::TestParamInfo<const char*>& driver) {
                              return std::string(driver.param);
