@@ -14,6 +14,9 @@ namespace epta {
 // a field past a short line's end is empty (or shorter), and characters after position 202 are ignored.
 class SupplyFileReader {
 public:
+    // The characters of a line that are read; any after them are ignored.
+    static constexpr int kLineWidth = 202;
+
     struct Content {
         QStringList lines;  // after trimming the whole text; blank lines in the middle stay
         QString storedText; // the trimmed text, each line ended by CR LF: the import's stored copy

@@ -404,6 +404,40 @@ TEST(BatchHost, ZerosAfterTheLastLineAreNeitherHeldNorStored) {
               QString::fromLatin1(line));
 }
 
+// Lines longer than the layout, up to what a file may hold (zeros after position 202 of every line), load as
+// the same lines without them do, in the same memory: nothing past the layout is held while a block of lines
+// is checked.
+TEST(BatchHost, ZerosPastTheLayoutOfEveryLineAreNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every block read, not what the load keeps";
+#endif
+    constexpr int kLines = 1000;
+    constexpr qint64 kZeros = 98000;
+    DemoDatabase d;
+    QByteArray line = firstSampleLine(d);
+    line.chop(2);
+    ASSERT_EQ(line.size(), 202);
+    QList<QPair<qint64, QByteArray>> plain, padded;
+    for (int i = 0; i < kLines; ++i) {
+        plain.append({i * (line.size() + 2), line + "\r\n"});
+        const qint64 at = i * (line.size() + kZeros + 2);
+        padded.append({at, line});
+        padded.append({at + line.size() + kZeros, "\r\n"});
+    }
+    const QString without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
+    const QString with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
+    ASSERT_FALSE(without.isEmpty());
+    ASSERT_FALSE(with.isEmpty());
+    const Peak base = runForPeak({QStringLiteral("import"), without, QStringLiteral("--db"), d.db});
+    const Peak withZeros = runForPeak({QStringLiteral("import"), with, QStringLiteral("--db"), d.db});
+    ASSERT_EQ(base.status, 0);
+    ASSERT_EQ(withZeros.status, 0) << "every line is imported";
+    std::printf("peak resident memory: %ld KB for %d lines, %ld KB for them with %lld zeros each\n",
+                base.kilobytes, kLines, withZeros.kilobytes, kZeros);
+    EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
+}
+
 // A line far longer than the layout (zeros inside it, as a hole leaves) is no supply line: the file is
 // refused with a message naming the line before any of it is stored, whatever the size of the hole.
 TEST(BatchHost, ALineFarLongerThanTheLayoutRefusesTheFileBeforeAnythingIsStored) {
