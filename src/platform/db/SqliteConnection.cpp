@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "JulianDay.h"
 #include "RegionalSettings.h"
 #include "WrittenColumn.h"
@@ -89,12 +90,12 @@ QVariant fromStorage(const QVariant& raw, FieldKind kind) {
     const int type = raw.typeId();
     switch (kind) {
     case FieldKind::Number:
+        // An integer a double would change is kept as it is stored, so writing it back changes nothing.
         if (type == QMetaType::LongLong)
-            return double(raw.toLongLong());
+            return ExactDecimal::normalized(raw);
         if (type == QMetaType::QString) {
-            bool ok = false;
-            const double d = raw.toString().toDouble(&ok);
-            return ok ? QVariant(d) : raw;
+            const auto number = ExactDecimal::parse(raw.toString(), QLatin1Char('.'));
+            return number ? *number : raw;
         }
         return raw;
     case FieldKind::DateTime:
@@ -183,6 +184,24 @@ void SqliteConnection::loadDialectSchemas() {
     m_translator.setSchemas(schemas);
 }
 
+void SqliteConnection::refuseInexact(const Prepared& prepared, const Param& param, const QString& original) {
+    // The engine keeps 64-bit integers and doubles: any other form of the number would store other digits
+    // (a whole double is even stored as the nearest integer), and the column's checks would never see it.
+    const WrittenColumn target =
+        WrittenColumn::find(QString::fromUtf8(sqlite3_sql(prepared.stmt)), param.name());
+    const char* declared = nullptr;
+    if (target.isValid() &&
+        sqlite3_table_column_metadata(
+            m_db, target.database.isEmpty() ? nullptr : target.database.toUtf8().constData(),
+            target.table.toUtf8().constData(), target.column.toUtf8().constData(), &declared, nullptr,
+            nullptr, nullptr, nullptr) != SQLITE_OK)
+        declared = nullptr;
+    throw DatabaseError(ExactDecimal::tooManyDigits(target.table, target.column,
+                                                    declared ? QString::fromUtf8(declared) : QString(),
+                                                    param.value()),
+                        SQLITE_MISMATCH, original);
+}
+
 void SqliteConnection::fail(const QString& statement, int code) {
     // Some calls fail without recording their error on the connection (a value bound too big for the engine):
     // its last error then still reads "not an error", and the code the call answered is what tells.
@@ -263,6 +282,12 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
                 kind = paramKindOf(v);
             switch (kind) {
             case ParamKind::Number: {
+                if (ExactDecimal::isInteger(v)) {
+                    rc = sqlite3_bind_int64(prepared.stmt, index, sqlite3_int64(v.toLongLong()));
+                    break;
+                }
+                if (ExactDecimal::holds(v))
+                    refuseInexact(prepared, *param, original);
                 const double d = v.toDouble();
                 // Whole numbers go in as integers, so a key stored in a text column reads "5", not "5.0".
                 if (std::fabs(d) < 9007199254740992.0 && d == std::trunc(d))
