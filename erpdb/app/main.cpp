@@ -2,7 +2,7 @@
 //
 //   erpdb create FILE [--data demo|empty]
 //   erpdb show FILE
-//   erpdb generate FILE --lines N [--company C] [--seed S]
+//   erpdb generate FILE --lines N [--company C] [--seed S] [--force]
 
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
@@ -30,24 +30,39 @@ int usage() {
     err() << "Uso:\n"
              "  erpdb create ARQUIVO [--data demo|empty]   cria o banco de dados (demo por padrão)\n"
              "  erpdb show ARQUIVO                          mostra o que o banco de dados contém\n"
-             "  erpdb generate ARQUIVO --lines N [--company C] [--seed S]\n"
+             "  erpdb generate ARQUIVO --lines N [--company C] [--seed S] [--force]\n"
              "                                              gera um arquivo de abastecimentos EPTA válido\n"
-             "                                              para os dados de demonstração\n";
+             "                                              para os dados de demonstração; um arquivo que\n"
+             "                                              já existe só é substituído com --force\n";
     err().flush();
     return 2;
 }
 
-// Options after the file: "--name value" pairs.
+// Options that stand alone, without a value.
+bool isFlag(const QString& option) {
+    return option == QLatin1String("--force");
+}
+
+// Options after the file: "--name value" pairs, and flags, which are kept with an empty value.
 bool readOptions(const QStringList& args, qsizetype from, QMap<QString, QString>& options) {
-    for (qsizetype i = from; i < args.size(); i += 2) {
+    for (qsizetype i = from; i < args.size(); ++i) {
+        if (isFlag(args[i])) {
+            options.insert(args[i].mid(2), QString());
+            continue;
+        }
         if (!args[i].startsWith(QLatin1String("--")) || i + 1 >= args.size())
             return false;
         options.insert(args[i].mid(2), args[i + 1]);
+        ++i;
     }
     return true;
 }
 
 int create(const QString& file, const QMap<QString, QString>& options) {
+    if (options.contains(QStringLiteral("force"))) {
+        err() << "A opção --force só vale para generate; create nunca substitui um banco de dados.\n";
+        return 2;
+    }
     const QString data = options.value(QStringLiteral("data"), QStringLiteral("demo"));
     if (data != QLatin1String("demo") && data != QLatin1String("empty")) {
         err() << "Conjunto de dados desconhecido: " << data << " (use demo ou empty).\n";
@@ -84,6 +99,12 @@ int generate(const QString& file, const QMap<QString, QString>& options) {
     if (!ok) {
         err() << "Semente inválida: " << options.value(QStringLiteral("seed")) << "\n";
         return 2;
+    }
+    // As create does, a file already there is left alone: it may be a database or a file EPTA wrote.
+    if (QFileInfo::exists(file) && !options.contains(QStringLiteral("force"))) {
+        err() << "O arquivo " << file
+              << " já existe; o arquivo não foi gerado (use --force para substituí-lo).\n";
+        return 1;
     }
     QFile output(file);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

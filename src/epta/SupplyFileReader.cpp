@@ -1,5 +1,7 @@
 #include "SupplyFileReader.h"
 
+#include "SupplyFileDecoder.h"
+#include "SupplyFileShape.h"
 #include "SupplyFileStream.h"
 #include "shared/GeneralError.h"
 #include "shared/SharedRoutines.h"
@@ -47,18 +49,8 @@ constexpr Column kColumns[] = {
 void SupplyFileReader::open(QFile& file, const QString& path) {
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw shared::GeneralError(
-            QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(path).fileName()),
-            file.errorString());
-}
-
-int SupplyFileReader::countLines(QIODevice& device, const QByteArray& codePage, const QString& fileName) {
-    SupplyFileStream stream(device, codePage);
-    int count = 0;
-    QString line;
-    while (stream.next(line, fileName))
-        ++count;
-    return count;
+        throw shared::GeneralError(SupplyFileDecoder::readFailed(QFileInfo(path).fileName()),
+                                   file.errorString());
 }
 
 SupplyFileReader::Content SupplyFileReader::read(const QString& path, const QByteArray& codePage) {
@@ -76,10 +68,14 @@ SupplyFileReader::Content SupplyFileReader::decode(const QByteArray& bytes, cons
 
 SupplyFileReader::Content SupplyFileReader::contentOf(QIODevice& device, const QByteArray& codePage,
                                                       const QString& fileName) {
-    SupplyFileStream stream(device, codePage);
+    const qint64 start = device.pos();
+    const SupplyFileShape shape = SupplyFileShape::measure(device, codePage, fileName);
+    if (!device.seek(start))
+        throw shared::GeneralError(SupplyFileDecoder::readFailed(fileName), device.errorString());
+    SupplyFileStream stream(device, codePage, shape, fileName);
     Content content;
     QString line;
-    while (stream.next(line, fileName)) {
+    while (stream.next(line)) {
         content.storedText += line + QStringLiteral("\r\n");
         content.lines.append(line);
     }

@@ -14,21 +14,25 @@ namespace epta {
 // a field past a short line's end is empty (or shorter), and characters after position 202 are ignored.
 class SupplyFileReader {
 public:
+    // The characters of a line that are read; any after them are ignored.
+    static constexpr int kLineWidth = 202;
+
     struct Content {
         QStringList lines;  // after trimming the whole text; blank lines in the middle stay
         QString storedText; // the trimmed text, each line ended by CR LF: the import's stored copy
     };
 
     // Raises a GeneralError with a Portuguese message (the system's text kept as technical text) when the
-    // file cannot be read.
+    // file cannot be read, or holds a line far longer than the layout. The content is held whole: a caller
+    // that must not hold a file of any size reads it with SupplyFileShape and SupplyFileStream instead.
     static Content read(const QString& path, const QByteArray& codePage);
     // A byte-order mark selects UTF-8 or UTF-16 (LE or BE); otherwise the bytes are in `codePage`.
     static Content decode(const QByteArray& bytes, const QByteArray& codePage);
     // Opens `path` for reading; raises the GeneralError of `read` when it cannot.
     static void open(QFile& file, const QString& path);
-    // How many lines `device` holds, read to its end.
-    static int countLines(QIODevice& device, const QByteArray& codePage, const QString& fileName);
-    // Every line of `device` (see SupplyFileStream); `fileName` names the file in a read error.
+    // Every line of `device`, from where it stands, which must allow going back (it is read twice: see
+    // SupplyFileShape and SupplyFileStream); `fileName` names the file in a read error. Raises the
+    // GeneralError of SupplyFileShape for a line far longer than the layout.
     static Content contentOf(QIODevice& device, const QByteArray& codePage, const QString& fileName);
 
     // Every character up to and including the blank (controls, line ends, spaces, tabs) off both ends.

@@ -131,8 +131,11 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     bool more = true;
     while (more) {
         block.clear();
+        // Nothing past the layout is read, and a line may be far longer (up to SupplyFileShape's limit): the
+        // block keeps only the layout's part of each line, so it holds no more for a file of long lines.
         while (block.size() < kWarningBlock && (more = nextLine(next)))
-            block.append(next);
+            block.append(next.size() > SupplyFileReader::kLineWidth ? next.left(SupplyFileReader::kLineWidth)
+                                                                    : next);
         if (block.isEmpty())
             break;
         if (m_warnings) {

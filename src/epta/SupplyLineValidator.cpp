@@ -15,7 +15,7 @@ SupplyLine SupplyLine::of(const Query& item) {
     line.vehicle = item.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO")).asString();
     line.product = item.fieldByName(QStringLiteral("IDENTIFICADOR_PRODUTO")).asString();
     const platform::db::Field& attendant = item.fieldByName(QStringLiteral("CODIGO_FRENTISTA"));
-    line.attendant = attendant.asFloat();
+    line.attendant = attendant.isNull() ? QVariant(0.0) : attendant.value();
     line.attendantText = attendant.asString();
     return line;
 }

@@ -4,16 +4,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace epta {
 
 // One supply line as the checks read it.
 struct SupplyLine {
-    double company = 0;    // CODIGO_EMPRESA (a null reads as 0)
-    QString vehicle;       // IDENTIFICACAO_VEICULO as written in the file
-    QString product;       // IDENTIFICADOR_PRODUTO
-    double attendant = 0;  // CODIGO_FRENTISTA as a number (a null reads as 0)
-    QString attendantText; // CODIGO_FRENTISTA as text (empty when null)
+    double company = 0;       // CODIGO_EMPRESA (a null reads as 0)
+    QString vehicle;          // IDENTIFICACAO_VEICULO as written in the file
+    QString product;          // IDENTIFICADOR_PRODUTO
+    QVariant attendant = 0.0; // CODIGO_FRENTISTA as a number, every digit kept (a null reads as 0)
+    QString attendantText;    // CODIGO_FRENTISTA as text (empty when null)
 
     // The line held by the current record of an item dataset.
     static SupplyLine of(const platform::db::Query& item);

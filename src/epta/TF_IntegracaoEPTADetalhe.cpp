@@ -7,7 +7,9 @@
 #include "ImportOperations.h"
 #include "ProgressLog.h"
 #include "StoredCopy.h"
+#include "SupplyFileDecoder.h"
 #include "SupplyFileReader.h"
+#include "SupplyFileShape.h"
 #include "SupplyFileStream.h"
 #include "SupplyImporter.h"
 #include "platform/db/DataSource.h"
@@ -33,6 +35,8 @@
 #include <QProgressBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace epta {
@@ -401,23 +405,23 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     const QString extension = SupplyFileReader::fileExtension(path);
     const QString shownName = QFileInfo(path).fileName();
     const QByteArray codePage = platform::db::RegionalSettings::current().codePage;
-    // The file is read twice, line by line, never held whole: once to count its lines, once to load them.
+    // The file is read twice, a block at a time, never held whole: once to measure it, which refuses a line
+    // far longer than the layout before anything is stored, and once to load its lines.
     QFile file;
     std::optional<SupplyFileStream> lines;
-    int lineCount = 0;
+    SupplyFileShape shape;
     try {
         SupplyFileReader::open(file, path);
-        lineCount = SupplyFileReader::countLines(file, codePage, shownName);
+        shape = SupplyFileShape::measure(file, codePage, shownName);
         if (!file.seek(0))
-            throw shared::GeneralError(
-                QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(shownName), file.errorString());
-        lines.emplace(file, codePage);
+            throw shared::GeneralError(SupplyFileDecoder::readFailed(shownName), file.errorString());
+        lines.emplace(file, codePage, shape, shownName);
     } catch (...) {
         failed = true;
         readError = std::current_exception();
     }
     barraProgresso->setValue(0);
-    barraProgresso->setMaximum(lineCount);
+    barraProgresso->setMaximum(int(std::min<qint64>(shape.lines, std::numeric_limits<int>::max())));
 
     bool declined = false;
     QString deleteFailure;
@@ -447,7 +451,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         ImportOperations::storeCopy(importId(), nullptr);
         loader = importer(true);
         const auto nextLine = [&](QString& line) {
-            if (!lines->next(line, shownName))
+            if (!lines->next(line))
                 return false;
             storedCopy->add(line);
             return true;

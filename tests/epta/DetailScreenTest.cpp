@@ -251,6 +251,57 @@ TEST_F(DetailScreenTest, ErrorsAreStoredOnTheirLinesAndAPassClearsThem) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// The file's widest number fields hold more digits than a double keeps: a 17-digit totalizer and a 19-digit
+// attendant are stored digit for digit, shown so, and stay so when every line is checked and written again;
+// a totalizer the database cannot keep exactly stops the load with the column's precision message.
+TEST_F(DetailScreenTest, LongNumbersAreStoredDigitForDigitOrRefusedNeverRounded) {
+    QFile clean(sample("abast_demo.txt"));
+    ASSERT_TRUE(clean.open(QIODevice::ReadOnly));
+    const QByteArray first = clean.readLine().chopped(2);
+    ASSERT_EQ(first.size(), 202);
+    const auto withFields = [&first](const char* attendant, const char* totalizer) {
+        QByteArray line = first;
+        line.replace(98, 19, attendant).replace(182, 20, totalizer);
+        return line + "\r\n";
+    };
+    const auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile file(dir.path(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString longNumbers =
+        write("longos.txt", withFields("0000000000000000102", "   12345678901234567") +
+                                withFields("1234567890123456789", "00012345678901234567"));
+    const QString fraction = write("fracao.txt", withFields("0000000000000000102", "12345678901234567,50"));
+    const QString storedSql = QStringLiteral(
+        "SELECT group_concat(CODIGO_FRENTISTA || ' ' || ENCERRANTE_BOMBA, ' | ') FROM (SELECT * FROM "
+        "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM)");
+    const QString kept = QStringLiteral("102 12345678901234567 | 1234567890123456789 12345678901234567");
+    withNewImport([&] {
+        load(longNumbers);
+        EXPECT_EQ(scalar(storedSql), kept);
+        EXPECT_TRUE(log().contains(QStringLiteral("- Atenção! Frentista informado no arquivo "
+                                                  "(1234567890123456789) não cadastrado como Funcionário.")))
+            << log().join(QLatin1Char('\n')).toStdString();
+        detail().qryImportacaoItem.first();
+        EXPECT_EQ(detail().qryImportacaoItem.fieldByName(QStringLiteral("ENCERRANTE_BOMBA")).asString(),
+                  QStringLiteral("12345678901234567"));
+
+        detail().B_ValidarErros->click(); // every line is posted again through the modify statement
+        EXPECT_EQ(scalar(storedSql), kept);
+
+        load(fraction);
+        EXPECT_EQ(state(), QStringLiteral("P"));
+        EXPECT_EQ(
+            logBeforeSummary().last(),
+            QStringLiteral("Valor com mais dígitos do que o banco de dados guarda sem alterá-los na coluna "
+                           "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM.ENCERRANTE_BOMBA (NUMBER(20,3))."));
+        EXPECT_EQ(scalar(storedSql), kept) << "the refused line is not stored";
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DetailScreenTest, AnImportOfManyPagesIsShownWholeAndCheckedAgainWhileOnlyAFewPagesAreHeld) {
     // More lines than the item dataset holds at a time: four pages of two hundred, and the current one.
     constexpr int kLines = 1000;
@@ -484,14 +535,19 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        QString reason;
+        QString reason;  // the last line of the log
+        QString refusal; // the error dialog's text, for a file refused before any of it is read into lines
     } cases[] = {
-        {"junk.bin", junk, notANumber.arg(odometerOf(junk))},
-        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked))},
+        {"junk.bin", junk, notANumber.arg(odometerOf(junk)), QString()},
+        {"utf16.txt", unmarked, notANumber.arg(odometerOf(unmarked)), QString()},
         {"longlines.txt", QByteArray(100000, '7') + "\r\n" + QByteArray(100000, 'x'),
-         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO).")},
-        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'),
-         QStringLiteral("\"AAAAAAAAAA\" não é um valor numérico válido (campo HODOMETRO).")},
+         QStringLiteral("\"7777777777 77777777\" não é uma data e hora válida (campo DATA_ABASTECIMENTO)."),
+         QString()},
+        // A line of 50 MB is no supply line: the file is refused as a whole, and no line of it is held.
+        {"big.txt", QByteArray(50 * 1024 * 1024, 'A'), QString(),
+         QStringLiteral(
+             "O arquivo \"big.txt\" não foi importado: a linha 1 tem mais de 100.000 caracteres, e "
+             "uma linha de abastecimento do EPTA tem 202.")},
     };
     withNewImport([&] {
         load(sample("abast_demo.txt"));
@@ -501,15 +557,16 @@ TEST_F(DetailScreenTest, BadFilesEndInAClearMessageWithNothingLost) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.bytes);
             f.close();
+            errors.clear();
             load(f.fileName());
             EXPECT_EQ(state(), QStringLiteral("P")) << c.name;
             EXPECT_EQ(printable(logBeforeSummary().last()), printable(c.reason))
                 << c.name << ": the reason is the last line of the log";
+            EXPECT_EQ(errors, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal}) << c.name;
             EXPECT_EQ(detail().qryImportacaoItem.recordCount(), 14)
                 << c.name << ": the lines loaded before stay";
         }
     });
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DetailScreenTest, AFileThatCannotBeReadFailsTheLoadAndKeepsTheStoredCopy) {

@@ -1,10 +1,13 @@
 #include "epta/SupplyFileReader.h"
 
+#include "epta/SupplyFileShape.h"
 #include "shared/GeneralError.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -194,6 +197,82 @@ TEST(SupplyFileReader, ALongFileReadsTheSameWhateverFallsOnTheEdgeOfABlock) {
                       firstLine + QStringLiteral("\r\n") + c.second + QStringLiteral("\r\n"))
                 << c.name << ", shift " << shift;
         }
+    }
+}
+
+// The lines are handed out as they are complete, where the measure of the first reading says the text ends:
+// on any mix of blanks, line ends and characters they are what trimming the whole text and splitting it
+// gives.
+TEST(SupplyFileReader, TheLinesAreThoseOfTheWholeTextTrimmedAndSplit) {
+    const char alphabet[] = {' ', '\0', '\t', '\r', '\n', 'a', 'b'};
+    quint32 state = 12345;
+    const auto nextRandom = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes;
+        const int size = int(nextRandom() % 40);
+        for (int i = 0; i < size; ++i)
+            bytes += alphabet[nextRandom() % sizeof alphabet];
+        const QString whole = SupplyFileReader::trimmed(QString::fromLatin1(bytes));
+        const QStringList expected = whole.isEmpty() ? QStringList() : whole.split(lineEnd);
+        const auto content = SupplyFileReader::decode(bytes, kCodePage);
+        ASSERT_EQ(content.lines, expected) << bytes.toHex().toStdString();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(epta::SupplyFileShape::measure(buffer, kCodePage, QString()).lines, expected.size());
+    }
+}
+
+// A line far longer than the layout (a hole of zeros inside it, a run of blanks, a damaged file) refuses the
+// file, naming the line as the load counts them; the same runs before the first or after the last character
+// are trimmed and refuse nothing.
+TEST(SupplyFileReader, ALineFarLongerThanTheLayoutRefusesTheFileNamingTheLine) {
+    const int longest = int(epta::SupplyFileShape::kLongestLine);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int refusedLine; // 0: read
+        int lines;
+    } cases[] = {
+        {"a long line", "A\r\n" + QByteArray(longest + 1, 'x') + "\r\nB", 2, 0},
+        {"zeros inside the second line", "A\r\nB" + QByteArray(3 * longest, '\0') + "C", 2, 0},
+        {"a long line of blanks only", "A\r\n" + QByteArray(longest + 1, ' ') + "\r\nB", 2, 0},
+        {"a long line after blank lines", "A\r\n\r\n\n\r" + QByteArray(longest + 1, 'x'), 5, 0},
+        {"blanks ending the first line", "A" + QByteArray(longest, '\0') + "\nB", 1, 0},
+        {"blanks beginning the second line", "A\n" + QByteArray(longest, '\0') + "B", 2, 0},
+        {"the longest line", "A\n" + QByteArray(longest, 'x') + "\nB", 0, 3},
+        {"zeros after the last line", "A\r\nB" + QByteArray(10 * longest, '\0'), 0, 2},
+        {"zeros before the first line", QByteArray(10 * longest, '\0') + "A", 0, 1},
+        {"many empty lines between two", "A" + QByteArray(3 * longest, '\n') + "B", 0, 3 * longest + 1},
+    };
+    for (const Case& c : cases) {
+        try {
+            const auto content = SupplyFileReader::decode(c.bytes, kCodePage);
+            EXPECT_EQ(c.refusedLine, 0) << c.name << ": read";
+            EXPECT_EQ(content.lines.size(), c.lines) << c.name;
+        } catch (const shared::GeneralError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("O arquivo \"\" não foi importado: a linha %1 tem mais de 100.000 "
+                                     "caracteres, e uma linha de abastecimento do EPTA tem 202.")
+                          .arg(c.refusedLine))
+                << c.name;
+        }
+    }
+    testsupport::TempDir dir;
+    QFile named(dir.path(QStringLiteral("abast.txt")));
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write("A\n\n" + QByteArray(longest + 1, 'x'));
+    named.close();
+    try {
+        SupplyFileReader::read(named.fileName(), kCodePage);
+        FAIL() << "a line too long was read";
+    } catch (const shared::GeneralError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("O arquivo \"abast.txt\" não foi importado: a linha 3 tem mais de "
+                                 "100.000 caracteres, e uma linha de abastecimento do EPTA tem 202."));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ErpDbTestSupport.h"
+#include "erpdb/SupplyFile.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -192,6 +193,40 @@ TEST(ErpdbCommandTest, CreateShowAndGenerate) {
                             QStringLiteral("--data"), QStringLiteral("muito")})
                   .exitCode,
               2);
+}
+
+TEST(ErpdbCommandTest, GenerateLeavesAnExistingFileAloneUnlessForced) {
+    testsupport::TempDir dir;
+    const QString command = QStringLiteral(ERPDB_COMMAND_PATH);
+    const QString database = dir.path(QStringLiteral("erp.db"));
+    erpdb::createDatabase(database, erpdb::DataSet::Empty);
+    const auto contentOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contentOf(database);
+    const QStringList lines{QStringLiteral("--lines"), QStringLiteral("3")};
+
+    const Outcome refused = run(command, QStringList{QStringLiteral("generate"), database} + lines);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("já existe"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--force"))) << refused.err.toStdString();
+    EXPECT_EQ(contentOf(database), before) << "the database must be left as it was";
+
+    const QString supply = dir.path(QStringLiteral("abast.txt"));
+    ASSERT_EQ(run(command, QStringList{QStringLiteral("generate"), supply} + lines).exitCode, 0);
+    const Outcome forced =
+        run(command, QStringList{QStringLiteral("generate"), supply, QStringLiteral("--force"),
+                                 QStringLiteral("--lines"), QStringLiteral("5"), QStringLiteral("--seed"),
+                                 QStringLiteral("7")});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(contentOf(supply), erpdb::generateSupplyFile(5, 1, 7));
+
+    EXPECT_EQ(run(command,
+                  {QStringLiteral("create"), dir.path(QStringLiteral("novo.db")), QStringLiteral("--force")})
+                  .exitCode,
+              2)
+        << "create never replaces a database";
 }
 
 } // namespace

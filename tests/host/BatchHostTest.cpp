@@ -311,4 +311,157 @@ TEST(BatchHost, PeakMemoryOfALoadDoesNotGrowWithTheFilesLength) {
     EXPECT_LE(double(peak[1]), 1.2 * double(peak[0]));
 }
 
+// The host's exit status and peak resident memory in kilobytes, its output thrown away; a status of -1 when
+// it could not be run or did not end normally.
+struct Peak {
+    int status = -1;
+    long kilobytes = 0;
+};
+
+Peak runForPeak(const QStringList& arguments) {
+    QList<QByteArray> storage{QByteArray(EPTA_HOST_PATH)};
+    for (const QString& a : arguments)
+        storage << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Peak peak;
+    int status = 0;
+    rusage usage{};
+    if (spawned == 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+        peak.status = WEXITSTATUS(status);
+        peak.kilobytes = usage.ru_maxrss;
+    }
+    return peak;
+}
+
+// The first line of the clean sample with its line end: a supply that passes every check.
+QByteArray firstSampleLine(const DemoDatabase& d) {
+    QFile sample(d.sample);
+    if (!sample.open(QIODevice::ReadOnly))
+        return {};
+    return sample.readLine();
+}
+
+// `bytes` written at each offset of `pieces` in a new file `name`, made `size` bytes long when that is
+// longer; what is not written is a hole, which reads as zeros and takes no room on the disk.
+QString sparseFile(const DemoDatabase& d, const QString& name, qint64 size,
+                   const QList<QPair<qint64, QByteArray>>& pieces) {
+    const QString path = d.dir.path(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    for (const auto& [offset, bytes] : pieces)
+        if (!file.seek(offset) || file.write(bytes) != bytes.size())
+            return {};
+    return file.size() >= size || file.resize(size) ? path : QString();
+}
+
+QString scalarOf(const QString& db, const char* sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    QString value = QStringLiteral("(sem linha)");
+    if (sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return value;
+}
+
+// A file whose one line is followed by half a gigabyte of zero bytes (a copy cut short leaves a hole): the
+// zeros are blanks at the end of the text, trimmed, so the load is the one line's, in the memory of the one
+// line, and the copy kept holds the line only.
+TEST(BatchHost, ZerosAfterTheLastLineAreNeitherHeldNorStored) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every block read, not what the load keeps";
+#endif
+    DemoDatabase d;
+    const QByteArray line = firstSampleLine(d);
+    ASSERT_EQ(line.size(), 204);
+    const QString alone = sparseFile(d, QStringLiteral("uma.txt"), line.size(), {{0, line}});
+    const QString followed = sparseFile(d, QStringLiteral("zeros.txt"), 512LL * 1024 * 1024, {{0, line}});
+    ASSERT_FALSE(alone.isEmpty());
+    ASSERT_FALSE(followed.isEmpty());
+    const Peak base = runForPeak({QStringLiteral("import"), alone, QStringLiteral("--db"), d.db});
+    const Peak withZeros = runForPeak({QStringLiteral("import"), followed, QStringLiteral("--db"), d.db});
+    ASSERT_EQ(base.status, 0);
+    ASSERT_EQ(withZeros.status, 0) << "the one line is imported";
+    std::printf("peak resident memory: %ld KB for the line, %ld KB for the line and 512 MB of zeros\n",
+                base.kilobytes, withZeros.kilobytes);
+    EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
+    EXPECT_EQ(scalarOf(d.db, "SELECT CAST(ARQUIVO_IMPORTADO AS TEXT) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\""
+                             " ORDER BY ID_IMPORTACAO_DADOS_EPTA DESC"),
+              QString::fromLatin1(line));
+}
+
+// Lines longer than the layout, up to what a file may hold (zeros after position 202 of every line), load as
+// the same lines without them do, in the same memory: nothing past the layout is held while a block of lines
+// is checked.
+TEST(BatchHost, ZerosPastTheLayoutOfEveryLineAreNotHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every block read, not what the load keeps";
+#endif
+    constexpr int kLines = 1000;
+    constexpr qint64 kZeros = 98000;
+    DemoDatabase d;
+    QByteArray line = firstSampleLine(d);
+    line.chop(2);
+    ASSERT_EQ(line.size(), 202);
+    QList<QPair<qint64, QByteArray>> plain, padded;
+    for (int i = 0; i < kLines; ++i) {
+        plain.append({i * (line.size() + 2), line + "\r\n"});
+        const qint64 at = i * (line.size() + kZeros + 2);
+        padded.append({at, line});
+        padded.append({at + line.size() + kZeros, "\r\n"});
+    }
+    const QString without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
+    const QString with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
+    ASSERT_FALSE(without.isEmpty());
+    ASSERT_FALSE(with.isEmpty());
+    const Peak base = runForPeak({QStringLiteral("import"), without, QStringLiteral("--db"), d.db});
+    const Peak withZeros = runForPeak({QStringLiteral("import"), with, QStringLiteral("--db"), d.db});
+    ASSERT_EQ(base.status, 0);
+    ASSERT_EQ(withZeros.status, 0) << "every line is imported";
+    std::printf("peak resident memory: %ld KB for %d lines, %ld KB for them with %lld zeros each\n",
+                base.kilobytes, kLines, withZeros.kilobytes, kZeros);
+    EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
+}
+
+// A line far longer than the layout (zeros inside it, as a hole leaves) is no supply line: the file is
+// refused with a message naming the line before any of it is stored, whatever the size of the hole.
+TEST(BatchHost, ALineFarLongerThanTheLayoutRefusesTheFileBeforeAnythingIsStored) {
+    DemoDatabase d;
+    const QByteArray line = firstSampleLine(d);
+    const QString hole =
+        sparseFile(d, QStringLiteral("buraco.txt"), 0, {{0, line}, {line.size() + 64LL * 1024 * 1024, line}});
+    ASSERT_FALSE(hole.isEmpty());
+    const HostRun run = runHost({QStringLiteral("import"), hole, QStringLiteral("--db"), d.db});
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 4);
+    const QString out = text(run);
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("[Erro] O arquivo \"buraco.txt\" não foi importado: a linha 2 tem "
+                                    "mais de 100.000 caracteres, e uma linha de abastecimento do EPTA "
+                                    "tem 202.")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("not an error"))) << out.toStdString();
+    EXPECT_EQ(scalarOf(d.db, "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\""),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalarOf(d.db,
+                       "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE ARQUIVO_IMPORTADO IS "
+                       "NOT NULL OR NOME_ARQUIVO IS NOT NULL"),
+              QStringLiteral("0"));
+}
+
 } // namespace

@@ -187,6 +187,53 @@ TEST(OdbcHost, ImportsAndProcessesAsTheNativeDriverDoesRowForRow) {
               QStringLiteral("C,P"));
 }
 
+// The widest number fields of a file, through the driver as through the native one: a 17-digit totalizer and
+// a 19-digit attendant are stored digit for digit; a totalizer the database cannot keep exactly is refused
+// with the column's precision message.
+TEST(OdbcHost, LongNumbersAreStoredDigitForDigitOrRefusedAsOnTheNativeDriver) {
+    testsupport::TempDir dir;
+    const QString native = dir.path(QStringLiteral("native.db"));
+    const QString odbc = dir.path(QStringLiteral("odbc.db"));
+    erpdb::createDatabase(native, erpdb::DataSet::Demo);
+    erpdb::createDatabase(odbc, erpdb::DataSet::Demo);
+    QFile clean(dir.path(QStringLiteral("epta/abast_demo.txt")));
+    ASSERT_TRUE(clean.open(QIODevice::ReadOnly));
+    const QByteArray first = clean.readLine().chopped(2);
+    const auto withFields = [&first](const char* attendant, const char* totalizer) {
+        QByteArray line = first;
+        line.replace(98, 19, attendant).replace(182, 20, totalizer);
+        return line + "\r\n";
+    };
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        QFile file(dir.path(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString longNumbers =
+        write("longos.txt", withFields("0000000000000000102", "   12345678901234567") +
+                                withFields("1234567890123456789", "00012345678901234567"));
+    const QString fraction = write("fracao.txt", withFields("0000000000000000102", "12345678901234567,50"));
+    for (const QString& file : {longNumbers, fraction}) {
+        const HostRun viaNative = import(file, native, false, false);
+        const HostRun viaOdbc = import(file, odbc, true, false);
+        EXPECT_EQ(viaOdbc.out, viaNative.out) << viaOdbc.err.toStdString();
+        EXPECT_EQ(viaOdbc.exitCode, viaNative.exitCode);
+        if (file == fraction) {
+            EXPECT_TRUE(viaOdbc.out.contains(QStringLiteral(
+                "Valor com mais dígitos do que o banco de dados guarda sem alterá-los na coluna "
+                "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM.ENCERRANTE_BOMBA (NUMBER(20,3)).")))
+                << viaOdbc.out.toStdString();
+        }
+    }
+    const QString storedSql = QStringLiteral(
+        "SELECT group_concat(CODIGO_FRENTISTA || ' ' || ENCERRANTE_BOMBA, ' | ') FROM (SELECT * FROM "
+        "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" ORDER BY ID_IMPORTACAO_DADOS_EPTA_ITEM)");
+    EXPECT_EQ(scalar(odbc, storedSql),
+              QStringLiteral("102 12345678901234567 | 1234567890123456789 12345678901234567"));
+    EXPECT_EQ(rows(odbc), rows(native));
+}
+
 TEST(OdbcHost, AnUnknownCompanyIsRefusedAsOnTheNativeDriver) {
     testsupport::TempDir dir;
     const QString native = dir.path(QStringLiteral("native.db"));

@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "JulianDay.h"
 #include "Query.h"
 #include "RegionalSettings.h"
@@ -52,7 +53,7 @@ QString Field::toText(const QVariant& value, FieldKind kind) {
         return {};
     switch (kind) {
     case FieldKind::Number:
-        return RegionalSettings::current().formatNumber(value.toDouble());
+        return RegionalSettings::current().formatExactNumber(value);
     case FieldKind::DateTime:
         return RegionalSettings::current().formatDateTime(value.toDateTime());
     case FieldKind::Bytes:
@@ -86,6 +87,9 @@ double Field::asFloat() const {
 }
 
 qint64 Field::asInteger() const {
+    const QVariant v = value();
+    if (m_kind == FieldKind::Number && ExactDecimal::isInteger(v))
+        return v.toLongLong();
     return qint64(std::llround(asFloat()));
 }
 
@@ -133,10 +137,12 @@ QVariant Field::convert(const QVariant& value) const {
     switch (m_kind) {
     case FieldKind::Number: {
         if (isText) {
+            // Kept exactly: a number a double would change goes on as its digits, for the driver to store
+            // exactly or refuse.
             const QString text = value.toString();
             if (text.isEmpty())
                 return {};
-            const auto number = RegionalSettings::current().parseNumber(text);
+            const auto number = RegionalSettings::current().parseExactNumber(text);
             if (!number)
                 throw DataSetError(
                     QStringLiteral("\"%1\" não é um valor numérico válido (campo %2).").arg(text, m_name));
@@ -144,6 +150,8 @@ QVariant Field::convert(const QVariant& value) const {
         }
         if (value.typeId() == QMetaType::QDateTime)
             return toJulianDay(value.toDateTime());
+        if (ExactDecimal::holds(value) || ExactDecimal::isInteger(value))
+            return ExactDecimal::normalized(value);
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok)
@@ -198,7 +206,7 @@ void Field::setAsFloat(double value) {
 }
 
 void Field::setAsInteger(qint64 value) {
-    setValue(QVariant(double(value)));
+    setValue(QVariant(qlonglong(value)));
 }
 
 void Field::setAsDateTime(const QDateTime& value) {

@@ -13,8 +13,10 @@ class Query;
 enum class FieldKind { Number, Text, DateTime, LargeText, Bytes };
 
 // One column of a dataset, seen on its current record. Values are kept in the field's kind: numbers as
-// double, texts as QString, date-times as QDateTime, large texts as QString, bytes as QByteArray; null is
-// an invalid QVariant. Conversions between text, numbers and date-times follow the regional settings.
+// double (a whole number a double would change as a 64-bit integer, and a number of more digits than either
+// keeps as an ExactDecimal), texts as QString, date-times as QDateTime, large texts as QString, bytes as
+// QByteArray; null is an invalid QVariant. Conversions between text, numbers and date-times follow the
+// regional settings.
 class Field {
 public:
     Field(Query* dataSet, int index, const QString& name, FieldKind kind, int size);

@@ -1,11 +1,13 @@
 #include "OdbcConnection.h"
 
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "JulianDay.h"
 #include "OdbcDiagnostics.h"
 #include "PositionalMarkers.h"
 #include "RegionalSettings.h"
 #include "TranslatedStatement.h"
+#include "WrittenColumn.h"
 
 #include <QIODevice>
 #include <cmath>
@@ -53,6 +55,15 @@ FieldKind kindFromSqlType(SQLSMALLINT type) {
     }
 }
 
+// A server's number as its driver writes it as text: a point or, after the session's regional settings, a
+// comma before the decimals.
+QVariant serverNumber(const QString& text) {
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')})
+        if (const auto number = ExactDecimal::parse(text, separator))
+            return *number;
+    return text;
+}
+
 bool isWholeNumber(double d) {
     return std::fabs(d) < 9007199254740992.0 && d == std::trunc(d);
 }
@@ -62,9 +73,9 @@ QVariant fromSqliteText(const QByteArray& raw, FieldKind kind) {
     const QString text = QString::fromUtf8(raw);
     switch (kind) {
     case FieldKind::Number: {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant(text);
+        // Every digit of an integer is kept: writing it back must not change it.
+        const auto number = ExactDecimal::parse(text, QLatin1Char('.'));
+        return number ? *number : QVariant(text);
     }
     case FieldKind::DateTime: {
         bool ok = false;
@@ -89,6 +100,7 @@ QVariant fromSqliteText(const QByteArray& raw, FieldKind kind) {
 
 struct OdbcConnection::Prepared {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
+    QString sql; // as the engine gets it, with the parameters' names
     QStringList names;
     bool busy = false;
 };
@@ -188,6 +200,7 @@ OdbcConnection::Lease OdbcConnection::acquire(const QString& engineSql, const QS
     }
     auto* p = new Prepared;
     const PositionalMarkers markers = PositionalMarkers::from(engineSql);
+    p->sql = engineSql;
     p->names = markers.names;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &p->stmt))) {
         delete p;
@@ -216,6 +229,35 @@ OdbcConnection::Lease OdbcConnection::acquire(const QString& engineSql, const QS
     p->busy = true;
     m_cache.insert(engineSql, p);
     return Lease(p, false);
+}
+
+QString OdbcConnection::declaredType(const QString& table, const QString& column) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return {};
+    QString type;
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray columnName = column.toUtf8();
+    // The catalog's TYPE_NAME (its sixth column) is the type the column was declared with.
+    if (SQL_SUCCEEDED(SQLColumns(stmt, nullptr, 0, nullptr, 0, (SQLCHAR*)tableName.constData(), SQL_NTS,
+                                 (SQLCHAR*)columnName.constData(), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(stmt))) {
+        char name[128] = {};
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLGetData(stmt, 6, SQL_C_CHAR, name, sizeof name, &indicator)) && indicator > 0)
+            type = QString::fromUtf8(name);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return type;
+}
+
+void OdbcConnection::refuseInexact(const Prepared& prepared, const Param& param, const QString& original) {
+    const WrittenColumn target = WrittenColumn::find(prepared.sql, param.name());
+    throw DatabaseError(
+        ExactDecimal::tooManyDigits(target.table, target.column,
+                                    target.isValid() ? declaredType(target.table, target.column) : QString(),
+                                    param.value()),
+        0, original, QStringLiteral("22003"));
 }
 
 void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamList& params,
@@ -256,6 +298,32 @@ void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamLis
         case ParamKind::Unknown:
             break; // null
         case ParamKind::Number: {
+            if (ExactDecimal::isInteger(v)) {
+                slot.integer = SQLBIGINT(v.toLongLong());
+                cType = SQL_C_SBIGINT;
+                sqlType = SQL_BIGINT;
+                columnSize = 19;
+                value = &slot.integer;
+                slot.indicator = 0;
+                break;
+            }
+            if (ExactDecimal::holds(v)) {
+                // The embedded engine keeps 64-bit integers and doubles only; the ERP's server keeps every
+                // digit of its NUMBER columns, and gets the number as its decimal text.
+                if (m_translates)
+                    refuseInexact(prepared, *param, original);
+                slot.data = v.value<ExactDecimal>().text().toLatin1();
+                const qsizetype dot = slot.data.indexOf('.');
+                cType = SQL_C_CHAR;
+                sqlType = SQL_DECIMAL;
+                columnSize =
+                    SQLULEN(slot.data.size() - (slot.data.startsWith('-') ? 1 : 0) - (dot < 0 ? 0 : 1));
+                digits = SQLSMALLINT(dot < 0 ? 0 : slot.data.size() - dot - 1);
+                value = slot.data.data();
+                bufferLength = SQLLEN(slot.data.size());
+                slot.indicator = bufferLength;
+                break;
+            }
             const double d = v.toDouble();
             // Whole numbers go in as integers, so a key stored in a text column reads "5", not "5.0".
             if (isWholeNumber(d)) {
@@ -404,6 +472,9 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
     // An expression's column of the embedded engine has no declared type: its first value that is not null
     // types it, a number when its text reads as one, as the engine would have stored it.
     QVector<bool> typed(columns, true);
+    // A server's NUMBER of more digits than a double keeps (or of no declared precision) is read as its
+    // text, every digit kept.
+    QVector<bool> wide(columns, false);
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -416,6 +487,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
         column.kind = kindFromSqlType(type);
         if (column.kind == FieldKind::Text && size > 0 && size < 1000000)
             column.size = int(size);
+        wide[c - 1] = (type == SQL_NUMERIC || type == SQL_DECIMAL) && (size == 0 || size > 15);
         if (m_translates) {
             // The embedded engine's declared type says more than the driver's guess from it (NUMBER,
             // VARCHAR2(n), CLOB); an expression has none, and its values tell, as in the embedded driver.
@@ -445,6 +517,14 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
             const FieldKind kind = result[c - 1].kind;
             SQLLEN ind = 0;
+            if (!m_translates && kind == FieldKind::Number && wide[c - 1]) {
+                char text[160] = {};
+                if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind)))
+                    OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
+                if (ind != SQL_NULL_DATA)
+                    row[c - 1] = serverNumber(QString::fromLatin1(text));
+                continue;
+            }
             if (!m_translates && kind == FieldKind::Number) {
                 double d = 0;
                 if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_DOUBLE, &d, 0, &ind)))

@@ -55,6 +55,12 @@ private:
     void direct(const QString& sql);
     void endTransaction(bool commit);
     void loadDialectSchemas();
+    // The type `column` of `table` was declared with, as the data source's catalog tells; empty when it
+    // does not.
+    QString declaredType(const QString& table, const QString& column);
+    // Raises the error of a number `param` holds that the embedded engine cannot keep exactly.
+    [[noreturn]] void refuseInexact(const Prepared& prepared, const class Param& param,
+                                    const QString& original);
 
     void* m_dbc;
     void* m_env;

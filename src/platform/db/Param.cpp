@@ -1,6 +1,7 @@
 #include "Param.h"
 
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "RegionalSettings.h"
 #include "SqlTokenizer.h"
 
@@ -37,7 +38,7 @@ void Param::setAsFloat(double value) {
 void Param::setAsInteger(qint64 value) {
     m_stream.reset();
     m_kind = ParamKind::Number;
-    m_value = double(value);
+    m_value = ExactDecimal::normalized(qlonglong(value));
 }
 
 void Param::setAsString(const QString& value) {
@@ -69,6 +70,8 @@ void Param::setAsBytes(const QByteArray& value) {
 }
 
 ParamKind paramKindOf(const QVariant& value) {
+    if (ExactDecimal::holds(value))
+        return ParamKind::Number;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -108,9 +111,12 @@ void Param::setValue(const QVariant& value, ParamKind kind) {
     }
     switch (kind) {
     case ParamKind::Number:
+        // Every digit is kept: the driver binds the number exactly or refuses it.
         if (value.typeId() == QMetaType::QString) {
-            const auto number = RegionalSettings::current().parseNumber(value.toString());
-            m_value = number ? QVariant(*number) : QVariant();
+            const auto number = RegionalSettings::current().parseExactNumber(value.toString());
+            m_value = number ? *number : QVariant();
+        } else if (ExactDecimal::holds(value) || ExactDecimal::isInteger(value)) {
+            m_value = ExactDecimal::normalized(value);
         } else {
             m_value = value.toDouble();
         }
@@ -136,7 +142,7 @@ QString Param::asString() const {
     if (m_value.isNull())
         return {};
     if (m_kind == ParamKind::Number)
-        return RegionalSettings::current().formatNumber(m_value.toDouble());
+        return RegionalSettings::current().formatExactNumber(m_value);
     if (m_kind == ParamKind::DateTime)
         return RegionalSettings::current().formatDateTime(m_value.toDateTime());
     return m_value.toString();

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "Session.h"
 #include "UpdateSql.h"
 
@@ -30,7 +31,7 @@ bool sameValue(const Field& field, const QVariant& stored, const QVariant& wante
             return false; // a value of another kind matches no row
         }
         if (field.kind() == FieldKind::Number)
-            return stored.toDouble() == converted.toDouble();
+            return ExactDecimal::same(stored, converted);
         return stored.toDateTime() == converted.toDateTime();
     }
     default: {

@@ -1,5 +1,7 @@
 #include "RegionalSettings.h"
 
+#include "ExactDecimal.h"
+
 #include <QStringList>
 #include <QtGlobal>
 #include <cmath>
@@ -21,52 +23,25 @@ QString RegionalSettings::formatNumber(double value) const {
 }
 
 std::optional<double> RegionalSettings::parseNumber(const QString& text) const {
-    int i = 0;
-    const int n = int(text.size());
-    auto skipBlanks = [&] {
-        while (i < n && text[i] == QLatin1Char(' '))
-            ++i;
-    };
-    skipBlanks();
-    QString normalized;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        normalized += text[i++];
-    int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        normalized += text[i++];
-        ++digits;
-    }
-    if (i < n && text[i] == decimalSeparator) {
-        normalized += QLatin1Char('.');
-        ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            normalized += text[i++];
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    const auto number = parseExactNumber(text);
+    if (!number)
         return std::nullopt;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        normalized += QLatin1Char('e');
-        ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            normalized += text[i++];
-        int expDigits = 0;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            normalized += text[i++];
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return std::nullopt;
-    }
-    skipBlanks();
-    if (i != n)
-        return std::nullopt;
-    bool ok = false;
-    const double value = normalized.toDouble(&ok);
-    if (!ok || std::isinf(value))
-        return std::nullopt;
-    return value;
+    return number->toDouble();
+}
+
+std::optional<QVariant> RegionalSettings::parseExactNumber(QStringView text) const {
+    return ExactDecimal::parse(text, decimalSeparator);
+}
+
+QString RegionalSettings::formatExactNumber(const QVariant& value) const {
+    const QString exact = ExactDecimal::exactText(value, decimalSeparator);
+    if (!exact.isNull())
+        return exact;
+    // A whole number a double holds exactly shows every digit, also past the fifteen of the format.
+    const double number = value.toDouble();
+    if (std::fabs(number) <= 9007199254740992.0 && number == std::trunc(number))
+        return QString::number(qint64(number));
+    return formatNumber(number);
 }
 
 void RegionalSettings::dateOrder(Part order[3]) const {
@@ -135,13 +110,13 @@ QString RegionalSettings::formatVariant(const QVariant& value) const {
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return formatNumber(value.toDouble());
+        return formatExactNumber(value);
     case QMetaType::QDateTime:
         return formatDateTime(value.toDateTime());
     case QMetaType::QDate:
         return formatDate(value.toDate());
     default:
-        return value.toString();
+        return ExactDecimal::holds(value) ? formatExactNumber(value) : value.toString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "DbError.h"
+#include "ExactDecimal.h"
 #include "JulianDay.h"
 #include "RegionalSettings.h"
 #include "WrittenColumn.h"
@@ -89,12 +90,12 @@ QVariant fromStorage(const QVariant& raw, FieldKind kind) {
     const int type = raw.typeId();
     switch (kind) {
     case FieldKind::Number:
+        // An integer a double would change is kept as it is stored, so writing it back changes nothing.
         if (type == QMetaType::LongLong)
-            return double(raw.toLongLong());
+            return ExactDecimal::normalized(raw);
         if (type == QMetaType::QString) {
-            bool ok = false;
-            const double d = raw.toString().toDouble(&ok);
-            return ok ? QVariant(d) : raw;
+            const auto number = ExactDecimal::parse(raw.toString(), QLatin1Char('.'));
+            return number ? *number : raw;
         }
         return raw;
     case FieldKind::DateTime:
@@ -183,8 +184,31 @@ void SqliteConnection::loadDialectSchemas() {
     m_translator.setSchemas(schemas);
 }
 
-void SqliteConnection::fail(const QString& statement) {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db), statement);
+void SqliteConnection::refuseInexact(const Prepared& prepared, const Param& param, const QString& original) {
+    // The engine keeps 64-bit integers and doubles: any other form of the number would store other digits
+    // (a whole double is even stored as the nearest integer), and the column's checks would never see it.
+    const WrittenColumn target =
+        WrittenColumn::find(QString::fromUtf8(sqlite3_sql(prepared.stmt)), param.name());
+    const char* declared = nullptr;
+    if (target.isValid() &&
+        sqlite3_table_column_metadata(
+            m_db, target.database.isEmpty() ? nullptr : target.database.toUtf8().constData(),
+            target.table.toUtf8().constData(), target.column.toUtf8().constData(), &declared, nullptr,
+            nullptr, nullptr, nullptr) != SQLITE_OK)
+        declared = nullptr;
+    throw DatabaseError(ExactDecimal::tooManyDigits(target.table, target.column,
+                                                    declared ? QString::fromUtf8(declared) : QString(),
+                                                    param.value()),
+                        SQLITE_MISMATCH, original);
+}
+
+void SqliteConnection::fail(const QString& statement, int code) {
+    // Some calls fail without recording their error on the connection (a value bound too big for the engine):
+    // its last error then still reads "not an error", and the code the call answered is what tells.
+    const int recorded = sqlite3_extended_errcode(m_db);
+    if ((recorded & 0xff) != (code & 0xff))
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(code)), code, statement);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)), recorded, statement);
 }
 
 SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, const QString& original) {
@@ -201,7 +225,7 @@ SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, cons
     if (rc != SQLITE_OK) {
         sqlite3_finalize(p->stmt);
         delete p;
-        fail(original);
+        fail(original, rc);
     }
     if (tail && !isBlankTail(tail)) {
         sqlite3_finalize(p->stmt);
@@ -258,6 +282,12 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
                 kind = paramKindOf(v);
             switch (kind) {
             case ParamKind::Number: {
+                if (ExactDecimal::isInteger(v)) {
+                    rc = sqlite3_bind_int64(prepared.stmt, index, sqlite3_int64(v.toLongLong()));
+                    break;
+                }
+                if (ExactDecimal::holds(v))
+                    refuseInexact(prepared, *param, original);
                 const double d = v.toDouble();
                 // Whole numbers go in as integers, so a key stored in a text column reads "5", not "5.0".
                 if (std::fabs(d) < 9007199254740992.0 && d == std::trunc(d))
@@ -292,7 +322,7 @@ void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const Q
             }
         }
         if (rc != SQLITE_OK)
-            fail(original);
+            fail(original, rc);
     }
 }
 
@@ -321,7 +351,7 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            fail(original);
+            fail(original, rc);
         if (!onRow)
             continue;
         QVector<QVariant> row(columnCount);
@@ -532,10 +562,11 @@ void SqliteConnection::writeStream(const QString& database, const QString& table
                                    qint64 rowid, QIODevice& source, const QString& original) {
     sqlite3_blob* blob = nullptr;
     const QByteArray databaseName = database.isEmpty() ? QByteArray("main") : database.toUtf8();
-    if (sqlite3_blob_open(m_db, databaseName.constData(), table.toUtf8().constData(),
-                          column.toUtf8().constData(), rowid, 1, &blob) != SQLITE_OK) {
+    if (const int rc = sqlite3_blob_open(m_db, databaseName.constData(), table.toUtf8().constData(),
+                                         column.toUtf8().constData(), rowid, 1, &blob);
+        rc != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        fail(original);
+        fail(original, rc);
     }
     struct Closing {
         sqlite3_blob* blob;
@@ -558,8 +589,9 @@ void SqliteConnection::writeStream(const QString& database, const QString& table
         const qint64 read = source.read(piece.data(), std::min(qint64(piece.size()), size - offset));
         if (read <= 0)
             throw sourceFailed();
-        if (sqlite3_blob_write(blob, piece.constData(), int(read), int(offset)) != SQLITE_OK)
-            fail(original);
+        if (const int rc = sqlite3_blob_write(blob, piece.constData(), int(read), int(offset));
+            rc != SQLITE_OK)
+            fail(original, rc);
         offset += read;
     }
 }

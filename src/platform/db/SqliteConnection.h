@@ -62,7 +62,11 @@ private:
                      QIODevice& source, const QString& original);
     int runBlock(const TranslatedStatement& block, const ParamList& params, const QString& original);
     void control(const char* sql);
-    [[noreturn]] void fail(const QString& statement);
+    // Raises the error of a number `param` holds that the engine cannot keep exactly, naming the column the
+    // statement writes it into.
+    [[noreturn]] void refuseInexact(const Prepared& prepared, const Param& param, const QString& original);
+    // Raises the DatabaseError of a call that answered `code`.
+    [[noreturn]] void fail(const QString& statement, int code);
     void endedTransaction(const QString& engineSql);
 
     sqlite3* m_db;

@@ -7,6 +7,7 @@
 #include "platform/db/JulianDay.h"
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSql.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
 
@@ -400,6 +401,99 @@ TEST_P(DriverTest, TheEmbeddedEngineWritesAValueInPiecesOnlyIntoAColumn) {
         EXPECT_THROW(db->connection().execute(QString::fromLatin1(sql), params), DatabaseError) << sql;
     }
     EXPECT_EQ(stored("SELECT OBS FROM \"APP.ITEM\" WHERE ID = 1"), QStringLiteral("texto"));
+}
+
+// Numbers of more digits than a double keeps, as a supply file writes them: a whole one goes in and comes
+// back with every digit, also when a dataset reads it and its modify statement writes it back; one the engine
+// cannot keep is refused with the column's precision message, and nothing is stored. Never rounded.
+TEST_P(DriverTest, LongNumbersAreKeptExactlyOrRefusedNeverRounded) {
+    exec("CREATE TABLE \"APP.TOTAL\"(ID NUMBER PRIMARY KEY, ENCERRANTE NUMBER(20,3), CODIGO NUMBER(19))");
+    const QString insert =
+        QStringLiteral("INSERT INTO APP.TOTAL (ID, ENCERRANTE, CODIGO) VALUES (:ID, :ENCERRANTE, :CODIGO)");
+    const auto values = [](int id, const char* totalizer, const char* code) {
+        ParamList params;
+        params.add(QStringLiteral("ID"), id, ParamKind::Number);
+        params.add(QStringLiteral("ENCERRANTE"), QString::fromLatin1(totalizer), ParamKind::Number);
+        params.add(QStringLiteral("CODIGO"), QString::fromLatin1(code), ParamKind::Number);
+        return params;
+    };
+    const char* storedSql = "SELECT group_concat(ID || ':' || ENCERRANTE || ':' || CODIGO, ' ') FROM "
+                            "(SELECT * FROM \"APP.TOTAL\" ORDER BY ID)";
+    db->connection().execute(insert, values(1, "12345678901234567", "1234567890123456789"));
+    db->connection().execute(insert, values(2, "-99999999999999999", "-9223372036854775808"));
+    const QString kept = QStringLiteral("1:12345678901234567:1234567890123456789 "
+                                        "2:-99999999999999999:-9223372036854775808");
+    EXPECT_EQ(stored(storedSql), kept);
+
+    // Read by a dataset, shown and written back unchanged through its modify statement.
+    Query q;
+    UpdateSql update;
+    q.sql().add(QStringLiteral("SELECT ID, ENCERRANTE, CODIGO FROM APP.TOTAL ORDER BY ID"));
+    update.modifySql().setText(
+        QStringLiteral("UPDATE APP.TOTAL SET ENCERRANTE = :ENCERRANTE, CODIGO = :CODIGO WHERE ID = :OLD_ID"));
+    q.setUpdateObject(&update);
+    q.setCachedUpdates(true);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("ENCERRANTE")).asString(), QStringLiteral("12345678901234567"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO")).asString(), QStringLiteral("1234567890123456789"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO")).asInteger(), 1234567890123456789LL);
+    for (q.first(); !q.eof(); q.next()) {
+        q.edit();
+        q.fieldByName(QStringLiteral("ID")).setAsFloat(q.fieldByName(QStringLiteral("ID")).asFloat());
+        q.post();
+    }
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(stored(storedSql), kept) << "written back unchanged";
+    EXPECT_TRUE(q.locate(QStringLiteral("CODIGO"), QStringLiteral("1234567890123456789")));
+    EXPECT_FALSE(q.locate(QStringLiteral("CODIGO"), QStringLiteral("1234567890123456788")));
+    q.close();
+
+    // Refused: what the engine would store with other digits.
+    struct Refused {
+        const char* totalizer;
+        const char* code;
+        const char* column;
+        const char* declared;
+    } refused[] = {
+        {"12345678901234567,5", "1", "ENCERRANTE", "NUMBER(20,3)"},
+        {"1", "9999999999999999999", "CODIGO", "NUMBER(19)"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            db->connection().execute(insert, values(3, r.totalizer, r.code));
+            ADD_FAILURE() << r.totalizer << " " << r.code << " was stored";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Valor com mais dígitos do que o banco de dados guarda sem "
+                                                  "alterá-los na coluna APP.TOTAL.%1 (%2).")
+                                       .arg(QLatin1String(r.column), QLatin1String(r.declared)));
+        }
+    }
+    EXPECT_EQ(stored(storedSql), kept) << "nothing refused is stored";
+}
+
+// Some of the engine's calls fail without recording their error on the connection, whose last error then
+// reads "not an error": the error carries what the failed call said.
+TEST_P(DriverTest, AValueTooBigForTheEngineSaysSoWhicheverWayItIsBound) {
+    if (odbc())
+        GTEST_SKIP() << "the limit is set on the engine's own handle";
+    sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, 1000);
+    const QByteArray big(5000, 'z');
+    for (const bool inPieces : {true, false}) {
+        ParamList params;
+        if (inPieces)
+            params.add(QStringLiteral("VALOR")).setAsStream(bufferOf(big));
+        else
+            params.add(QStringLiteral("VALOR"), QString::fromLatin1(big), ParamKind::LargeText);
+        try {
+            db->connection().execute(QStringLiteral("UPDATE APP.ITEM SET OBS = :VALOR WHERE ID = 1"), params);
+            ADD_FAILURE() << "a value past the engine's limit was written";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("string or blob too big"))
+                << (inPieces ? "in pieces" : "whole");
+            EXPECT_EQ(e.engineCode(), SQLITE_TOOBIG);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest, ::testing::Values("sqlite3", "odbc"),

@@ -1,5 +1,6 @@
 #include "platform/db/RegionalSettings.h"
 
+#include "platform/db/ExactDecimal.h"
 #include "platform/db/JulianDay.h"
 #include "support/QtPrinters.h"
 
@@ -27,6 +28,55 @@ TEST(RegionalSettings, ParsesNumbersWithTheRegionalSeparator) {
             EXPECT_DOUBLE_EQ(*v, c.value) << c.text;
         }
     }
+}
+
+// A number is kept in the form that holds every digit it was written with: a double when the double reads
+// back as the same number, a 64-bit integer when it is whole and a double would change it, else its digits.
+TEST(RegionalSettings, NumbersKeepEveryDigitTheyWereWrittenWith) {
+    const RegionalSettings& rs = RegionalSettings::current();
+    enum Form { Double, Integer, Digits };
+    struct Case {
+        const char* text;
+        Form form;
+        const char* shown; // as the platform shows it
+    } cases[] = {
+        {"12345678901234567", Integer, "12345678901234567"},
+        {"1234567890123456789", Integer, "1234567890123456789"},
+        {"-9223372036854775808", Integer, "-9223372036854775808"},
+        {"  00012345678901234567 ", Integer, "12345678901234567"},
+        {"12345678901234567,000", Integer, "12345678901234567"},
+        {"1234567890123456789E0", Integer, "1234567890123456789"},
+        {"9007199254740993", Integer, "9007199254740993"},
+        {"9007199254740992", Double, "9007199254740992"},
+        {"999999999999999", Double, "999999999999999"},
+        {"1234567,891", Double, "1234567,891"},
+        {"0,1", Double, "0,1"},
+        {"1e20", Double, "1E+20"},
+        {"12345678901234567,5", Digits, "12345678901234567,5"},
+        {"1234567890123456,789", Digits, "1234567890123456,789"},
+        {"9223372036854775808", Digits, "9223372036854775808"},
+        {"-12345678901234567890", Digits, "-12345678901234567890"},
+        {"0,12345678901234567", Digits, "0,12345678901234567"},
+        {"1,234567890123456789e2", Digits, "123,4567890123456789"},
+    };
+    for (const Case& c : cases) {
+        const auto v = rs.parseExactNumber(QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        const Form form = ExactDecimal::holds(*v) ? Digits : ExactDecimal::isInteger(*v) ? Integer : Double;
+        EXPECT_EQ(form, c.form) << c.text;
+        EXPECT_EQ(rs.formatExactNumber(*v), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(rs.formatVariant(*v), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_DOUBLE_EQ(v->toDouble(), *rs.parseNumber(QString::fromLatin1(c.text))) << c.text;
+    }
+    for (const char* text : {"", "  ", "1.000,5", "12a", "1e400", "-", ",", "1,5E"})
+        EXPECT_FALSE(rs.parseExactNumber(QString::fromLatin1(text)).has_value()) << text;
+    // Two numbers are the same only when every digit is.
+    const auto number = [&rs](const char* text) { return *rs.parseExactNumber(QString::fromLatin1(text)); };
+    EXPECT_TRUE(ExactDecimal::same(number("12345678901234567"), number("12345678901234567,0")));
+    EXPECT_FALSE(ExactDecimal::same(number("12345678901234567"), number("12345678901234568")));
+    EXPECT_FALSE(ExactDecimal::same(number("12345678901234567"), QVariant(12345678901234567.0)));
+    EXPECT_TRUE(ExactDecimal::same(number("12345678901234567,5"), number("0012345678901234567,50")));
+    EXPECT_TRUE(ExactDecimal::same(number("2,5"), QVariant(2.5)));
 }
 
 TEST(RegionalSettings, DecimalSeparatorIsASetting) {
