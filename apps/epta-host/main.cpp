@@ -213,7 +213,11 @@ int main(int argc, char** argv) {
         printError(e.message());
         return 1;
     } catch (const platform::db::DatabaseError& e) {
-        printError(e.message());
+        // No error dialog runs yet (nor may the database have the routines that word errors): the host words
+        // the engine's text itself, as the database would, and keeps it.
+        const QString worded = erpdb::wordEngineError(e.message());
+        printError(worded == e.message() ? worded
+                                         : worded + QStringLiteral("\nMensagem técnica: ") + e.message());
         return 1;
     } catch (const std::exception& e) {
         printError(QString::fromUtf8(e.what()));

@@ -100,7 +100,8 @@ std::int64_t ConnectionState::floorOf(const QString& name, const Definition& def
 
 // A counter missing from the sidecar (a new file, or one that was lost) starts at the sequence's first value,
 // or past the highest key of the table the sequence feeds; one behind that (an older copy of the file) is
-// moved forward. No key already in use is handed out again.
+// moved forward, and so is one that is not a whole number (a damaged or hand-edited file), which counts for
+// nothing. No key already in use is handed out again.
 void ConnectionState::initialiseCounter(const QString& name, const Definition& definition) {
     const std::int64_t first = floorOf(name, definition);
     sqlite3* side = sidecar();
@@ -108,10 +109,12 @@ void ConnectionState::initialiseCounter(const QString& name, const Definition& d
         Statement raise(side,
                         definition.increment > 0
                             ? QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
-                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = "
-                                             "max(LAST_VALUE, excluded.LAST_VALUE)")
+                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = CASE WHEN "
+                                             "typeof(LAST_VALUE) = 'integer' THEN max(LAST_VALUE, "
+                                             "excluded.LAST_VALUE) ELSE excluded.LAST_VALUE END")
                             : QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
-                                             "ON CONFLICT (NAME) DO NOTHING"));
+                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = "
+                                             "excluded.LAST_VALUE WHERE typeof(LAST_VALUE) <> 'integer'"));
         raise.bind(1, name).bind(2, first - definition.increment);
         raise.run();
     } catch (const Error& error) {
@@ -124,9 +127,11 @@ void ConnectionState::initialiseCounter(const QString& name, const Definition& d
 
 std::optional<std::int64_t> ConnectionState::draw(const QString& name, const Definition& definition) {
     try {
-        // One statement in its own autocommit transaction: atomic against every other connection.
+        // One statement in its own autocommit transaction: atomic against every other connection. A counter
+        // that is not a whole number is not drawn from (text plus one would be one): it is set up again.
         Statement next(sidecar(), QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = LAST_VALUE + ?1 "
-                                                 "WHERE NAME = ?2 RETURNING LAST_VALUE"));
+                                                 "WHERE NAME = ?2 AND typeof(LAST_VALUE) = 'integer' "
+                                                 "RETURNING LAST_VALUE"));
         next.bind(1, definition.increment).bind(2, name);
         if (!next.step())
             return std::nullopt;

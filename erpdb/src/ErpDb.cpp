@@ -2,6 +2,7 @@
 
 #include "ConnectionState.h"
 #include "DemoData.h"
+#include "ErrorWording.h"
 #include "PrecisionChecks.h"
 #include "Schema.h"
 #include "ServerSide.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace erpdb {
 
@@ -90,6 +92,41 @@ void removeDatabaseFiles(const QString& path) {
         QFile::remove(path + suffix);
 }
 
+// Whether the file and the folder that holds it (where the engine keeps its journal files) can be written; a
+// disk mounted read-only refuses even the superuser.
+bool writable(const QString& path) {
+    const QFileInfo file(path);
+    return ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) == 0 &&
+           ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0;
+}
+
+// Why an existing file could not be opened as an ERP database, in words the user can act on; `engine` is the
+// engine's own text, kept at the end and as the technical text.
+Error openFailure(const QString& path, int code, const QString& engine) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Error(QStringLiteral("O arquivo %1 não é um banco de dados ERP válido: %2").arg(path, engine),
+                     engine);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error(QStringLiteral("O banco de dados %1 está ocupado por outro programa. Aguarde alguns "
+                                    "instantes e tente novamente: %2")
+                         .arg(path, engine),
+                     engine);
+    default:
+        break;
+    }
+    if (!writable(path))
+        return Error(
+            QStringLiteral("O banco de dados %1 não pode ser aberto para gravação: o arquivo, a pasta ou "
+                           "o disco em que ele está permite só leitura. Verifique as permissões e se o "
+                           "disco está montado para gravação: %2")
+                .arg(path, engine),
+            engine);
+    return Error(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, engine), engine);
+}
+
 ConnectionState& requireState(sqlite3* db) {
     ConnectionState* state = db ? stateOf(db) : nullptr;
     if (!state)
@@ -159,12 +196,14 @@ Connection openDatabase(const QString& path) {
     } catch (const Error& error) {
         if (error.engineText().isEmpty())
             throw;
-        throw Error(QStringLiteral("O arquivo %1 não é um banco de dados ERP válido: %2")
-                        .arg(path, error.engineText()),
-                    error.engineText());
+        throw openFailure(path, sqlite3_extended_errcode(db), error.engineText());
     }
     installServerSide(db);
     return connection;
+}
+
+QString wordEngineError(const QString& raw) {
+    return wordError(raw);
 }
 
 void installServerSide(sqlite3* db) {

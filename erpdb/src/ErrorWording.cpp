@@ -87,6 +87,29 @@ QString wordError(const QString& raw) {
         return text + QLatin1Char('.');
     }
 
+    if (raw.contains(QStringLiteral("database or disk is full")))
+        return QStringLiteral(
+            "Não há espaço para gravar no banco de dados: o disco está cheio, ou o banco de dados chegou ao "
+            "tamanho máximo. Libere espaço e tente novamente.");
+
+    if (raw.contains(QStringLiteral("attempt to write a readonly database")))
+        return QStringLiteral(
+            "O banco de dados está somente para leitura: o arquivo, a pasta ou o disco em que ele está não "
+            "permite gravar. Verifique as permissões do arquivo e da pasta e se o disco está montado para "
+            "gravação.");
+
+    if (raw.contains(QStringLiteral("string or blob too big")))
+        return QStringLiteral("O valor é grande demais para o banco de dados guardar.");
+
+    detail = afterMarker(raw, QStringLiteral("no such function:"));
+    if (!detail.isNull())
+        return QStringLiteral(
+                   "A rotina %1 não existe neste banco de dados. As rotinas do banco de dados ERP vêm da "
+                   "extensão erpdb: numa fonte de dados ODBC do SQLite, ela é carregada por LoadExt na "
+                   "cadeia "
+                   "de conexão.")
+            .arg(detail);
+
     if (raw.contains(QStringLiteral("database is locked")) ||
         raw.contains(QStringLiteral("database table is locked")) ||
         raw.contains(QStringLiteral("database is busy")))

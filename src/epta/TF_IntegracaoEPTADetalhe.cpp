@@ -24,6 +24,7 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SilentAbort.h"
 #include "platform/widgets/SpeedButton.h"
+#include "shared/ErrorWording.h"
 #include "shared/GeneralError.h"
 
 #include <QFileInfo>
@@ -49,11 +50,13 @@ using platform::widgets::SpeedButton;
 namespace {
 
 // The error's whole text: what() ends at the first NUL, and a value quoted from a damaged file may hold one.
+// The database's own errors (often the engine's English) are worded by the database, as the error dialog
+// words them, with their text kept after the wording.
 QString errorText(const std::exception& error) {
     if (const auto* e = dynamic_cast<const platform::db::DataSetError*>(&error))
         return e->message();
     if (const auto* e = dynamic_cast<const platform::db::DatabaseError*>(&error))
-        return e->message();
+        return shared::ErrorWording::withTechnicalText(e->message());
     if (const auto* e = dynamic_cast<const shared::GeneralError*>(&error))
         return e->message();
     return QString::fromUtf8(error.what());

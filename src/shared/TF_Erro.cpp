@@ -1,5 +1,6 @@
 #include "TF_Erro.h"
 
+#include "ErrorWording.h"
 #include "InconsistencyScreen.h"
 #include "platform/db/Query.h"
 #include "platform/widgets/Application.h"
@@ -121,15 +122,7 @@ void TF_Erro::Translate(QObject*, const QString& message) {
         return;
     }
     sMensagemTecnica = message;
-    QString shown;
-    {
-        Query query;
-        query.setName(QStringLiteral("qryMensagemErro"));
-        query.sql().add(QStringLiteral("select velda.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        query.paramByName(QStringLiteral("1")).setAsString(message);
-        query.open();
-        shown = query.fieldByName(QStringLiteral("mensagem")).asString();
-    }
+    QString shown = ErrorWording::of(message);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Memo1->setPlainText(shown);

@@ -302,6 +302,84 @@ TEST_F(DetailScreenTest, LongNumbersAreStoredDigitForDigitOrRefusedNeverRounded)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// The file dialog's answer, given once `hook` has run: the moment a load has saved its header and not yet
+// read a line. Installed while it lives.
+class AnswerAfter : public platform::widgets::FileDialog {
+public:
+    AnswerAfter(platform::widgets::FileDialog& previous, QString path, std::function<void()> hook)
+        : m_previous(previous), m_path(std::move(path)), m_hook(std::move(hook)) {
+        install(this);
+    }
+    ~AnswerAfter() override { install(&m_previous); }
+    QString getOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        m_hook();
+        return m_path;
+    }
+
+private:
+    platform::widgets::FileDialog& m_previous;
+    QString m_path;
+    std::function<void()> m_hook;
+};
+
+// The engine's own failures while a load stores its lines (a full disk, a key another writer took) reach the
+// clerk's log in the database's Portuguese wording, with the engine's text kept after it.
+TEST_F(DetailScreenTest, EngineFailuresInTheLogAreWordedAndKeepTheirTechnicalText) {
+    // Lines enough to need new pages of the database.
+    QFile file(dir.path(QStringLiteral("abast300.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(erpdb::generateSupplyFile(300, 1, 3));
+    file.close();
+    struct Case {
+        const char* name;
+        std::function<void()> before; // once the import's header is saved
+        std::function<void()> after;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"full disk",
+         [&] {
+             connection.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                                 .arg(scalar(QStringLiteral("SELECT page_count FROM pragma_page_count"))));
+         },
+         [&] { connection.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); },
+         "database or disk is full"},
+        {"key taken",
+         [&] {
+             // Another writer stores a line under the key the sequence hands out next.
+             const QString next =
+                 scalar(QStringLiteral("SELECT \"NEXTVAL\"('VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM') + 1"));
+             connection.exec(
+                 QStringLiteral(
+                     "INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                     "(ID_IMPORTACAO_DADOS_EPTA, CODIGO_EMPRESA, DATA_IMPORTACAO, SITUACAO) "
+                     "VALUES (900, 1, 2460000, 'P'); INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
+                     "(ID_IMPORTACAO_DADOS_EPTA_ITEM, ID_IMPORTACAO_DADOS_EPTA) "
+                     "VALUES (%1, 900)")
+                     .arg(next));
+         },
+         [] {},
+         "UNIQUE constraint failed: VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM.ID_IMPORTACAO_DADOS_EPTA_ITEM"},
+    };
+    for (const Case& c : cases) {
+        withNewImport([&] {
+            {
+                const AnswerAfter answer(files, file.fileName(), c.before);
+                detail().B_Importar->click();
+            }
+            c.after();
+            const QString raw = QString::fromUtf8(c.raw);
+            const QString worded = scalar(QStringLiteral("SELECT \"VELDA.PKG_ERRO.MENSAGEM_ERRO\"('%1')")
+                                              .arg(QString(raw).replace('\'', "''")));
+            ASSERT_NE(worded, raw) << c.name << ": the database words it";
+            EXPECT_EQ(logBeforeSummary().last(), worded + QStringLiteral(" (Mensagem técnica: %1)").arg(raw))
+                << c.name << "\n"
+                << log().join(QLatin1Char('\n')).toStdString();
+        });
+        errors.clear(); // the closing save of the header may fail for the same reason
+    }
+}
+
 TEST_F(DetailScreenTest, AnImportOfManyPagesIsShownWholeAndCheckedAgainWhileOnlyAFewPagesAreHeld) {
     // More lines than the item dataset holds at a time: four pages of two hundred, and the current one.
     constexpr int kLines = 1000;

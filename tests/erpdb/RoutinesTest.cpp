@@ -270,6 +270,39 @@ INSTANTIATE_TEST_SUITE_P(Errors, WordingTest, ::testing::ValuesIn(wordingCases),
                              return std::string(wording.param.name);
                          });
 
+// The engine's own failures, which reach the clerk as English texts, are worded in Portuguese like the rest.
+TEST_F(ServerSideTest, TheEnginesOwnFailuresAreWordedInPortuguese) {
+    struct Case {
+        const char* name;
+        const char* setUp; // run on the failing connection first
+        const char* statement;
+        const char* raw;
+        const char* worded;
+    } cases[] = {
+        {"full disk", "PRAGMA max_page_count = 1",
+         "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) "
+         "INSERT INTO \"VELDA_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, SITUACAO) "
+         "SELECT 100000 + I, 'MATERIAL ' || I, 'D' FROM N",
+         "database or disk is full", "Não há espaço para gravar no banco de dados"},
+        {"read only", "PRAGMA query_only = 1", "UPDATE \"VELDA_MAT.MATERIAL\" SET NOME = NOME",
+         "attempt to write a readonly database", "O banco de dados está somente para leitura"},
+        {"value too big", nullptr, "SELECT zeroblob(2000000000)", "string or blob too big",
+         "O valor é grande demais para o banco de dados guardar."},
+        {"missing routine", nullptr, "SELECT \"VELDA.PKG_XYZ.NAO_EXISTE\"(1)",
+         "no such function: VELDA.PKG_XYZ.NAO_EXISTE",
+         "A rotina VELDA.PKG_XYZ.NAO_EXISTE não existe neste banco de dados."},
+    };
+    for (const Case& c : cases) {
+        if (c.setUp)
+            second.exec(QString::fromUtf8(c.setUp));
+        const QString raw = errorOf(second.handle(), QString::fromUtf8(c.statement));
+        EXPECT_TRUE(raw.contains(QString::fromUtf8(c.raw))) << c.name << ": " << raw.toStdString();
+        const QString worded = first.scalar(QStringLiteral("SELECT \"VELDA.PKG_ERRO.MENSAGEM_ERRO\"('%1')")
+                                                .arg(QString(raw).replace('\'', "''")));
+        EXPECT_TRUE(worded.startsWith(QString::fromUtf8(c.worded))) << c.name << ": " << worded.toStdString();
+    }
+}
+
 TEST_F(ServerSideTest, ALockedDatabaseIsWordedAsBusy) {
     sqlite3_busy_timeout(second.handle(), 0);
     ASSERT_EQ(errorOf(first.handle(), QStringLiteral("BEGIN IMMEDIATE")), QString());

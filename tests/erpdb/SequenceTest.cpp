@@ -140,6 +140,50 @@ TEST_F(SequenceTest, AnOlderCopyOfTheSidecarIsMovedPastTheKeysInUse) {
     EXPECT_EQ(db.scalar(nextImport), QStringLiteral("6"));
 }
 
+// A counter the sidecar holds as something other than a whole number (a damaged or hand-edited file) counts
+// for nothing: the sequence restarts past the keys in use, read at the start as when the file is open,
+// instead of handing out a key already taken (text plus one is one).
+TEST_F(SequenceTest, ACounterThatIsNotAWholeNumberRestartsPastTheKeysInUse) {
+    const QString sidecar = path() + QStringLiteral("-seq");
+    const auto damage = [&sidecar](const char* value) {
+        sqlite3* side = nullptr;
+        EXPECT_EQ(sqlite3_open(sidecar.toUtf8().constData(), &side), SQLITE_OK);
+        EXPECT_EQ(errorOf(side, QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = %1").arg(value)),
+                  QString());
+        sqlite3_close(side);
+    };
+    {
+        erpdb::Connection db = erpdb::openDatabase(path());
+        db.exec(QStringLiteral(
+            "INSERT INTO \"VELDA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')"));
+        for (int i = 0; i < 3; ++i)
+            storeImport(db, db.scalar(nextImport));
+    }
+    damage("'abc'");
+    {
+        erpdb::Connection db = erpdb::openDatabase(path());
+        const QString next = db.scalar(nextImport);
+        EXPECT_EQ(next, QStringLiteral("4"));
+        storeImport(db, next);
+        // Behind the back of a connection that has the file open.
+        for (const char* value : {"'dez'", "2.5", "x'01'"}) {
+            damage(value);
+            const QString drawn = db.scalar(nextImport);
+            EXPECT_EQ(errorOf(db.handle(), QStringLiteral("INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+                                                          "(ID_IMPORTACAO_DADOS_EPTA, CODIGO_EMPRESA, "
+                                                          "DATA_IMPORTACAO) VALUES (%1, 1, 2460000)")
+                                               .arg(drawn)),
+                      QString())
+                << value << " gave " << drawn.toStdString();
+        }
+    }
+    EXPECT_EQ(
+        rows(erpdb::openDatabase(path()).handle(),
+             QStringLiteral(
+                 "SELECT group_concat(ID_IMPORTACAO_DADOS_EPTA) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+        QStringLiteral("1,2,3,4,5,6,7"));
+}
+
 TEST_F(SequenceTest, ASidecarThatCannotBeReadIsNamedInTheError) {
     QFile junk(path() + QStringLiteral("-seq"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

@@ -188,6 +188,58 @@ TEST(BatchHost, AnUnreadableFileFailsWithTheErrorDialogsTextAndTheNextFileStillL
     EXPECT_TRUE(out.contains(QStringLiteral("situação I, linhas 14, com erro 0"))) << out.toStdString();
 }
 
+// A database the host may not write reaches the clerk in Portuguese, with the engine's text kept: a file only
+// for reading is worded so in the error dialog; one whose folder cannot be written either (as on a disk
+// mounted read-only, where the engine cannot even open it) is refused as such when it is opened, never called
+// no ERP database.
+TEST(BatchHost, ADatabaseThatCannotBeWrittenIsSaidToBeOnlyForReading) {
+    struct Case {
+        const char* name;
+        bool folderToo;
+        int exitCode;
+        QStringList expected;
+    } cases[] = {
+        {"file only for reading",
+         false,
+         4,
+         {QStringLiteral(
+              "[Erro] O banco de dados está somente para leitura: o arquivo, a pasta ou o disco em que "
+              "ele está não permite gravar."),
+          QStringLiteral("[Erro técnico] attempt to write a readonly database")}},
+        {"file and folder only for reading",
+         true,
+         1,
+         {QStringLiteral(
+             "não pode ser aberto para gravação: o arquivo, a pasta ou o disco em que ele está permite "
+             "só leitura. Verifique as permissões e se o disco está montado para gravação: ")}},
+    };
+    for (const Case& c : cases) {
+        DemoDatabase d;
+        QString user;
+        if (::geteuid() == 0) {
+            // The superuser writes any file: the host runs as an ordinary user instead.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                GTEST_SKIP() << "running as root without setpriv: a file only for reading cannot be made";
+            user = QStringLiteral("65534");
+            d.openToEveryone();
+        }
+        const QString folder = QFileInfo(d.db).absolutePath();
+        ::chmod(d.db.toLocal8Bit().constData(), 0444);
+        if (c.folderToo)
+            ::chmod(folder.toLocal8Bit().constData(), 0555);
+        const HostRun run = runHost({QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db}, user);
+        ::chmod(folder.toLocal8Bit().constData(), 0777);
+        ASSERT_TRUE(run.finished) << c.name << "\n" << run.out.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
+        const QString out = text(run);
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(out.contains(expected)) << c.name << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("[Erro] attempt"))) << c.name << "\n" << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("não é um banco de dados ERP"))) << c.name << "\n"
+                                                                                  << out.toStdString();
+    }
+}
+
 TEST(BatchHost, TwoFilesWithProcessBothEndProcessed) {
     DemoDatabase d;
     const QString second = d.dir.path(QStringLiteral("segundo.txt"));

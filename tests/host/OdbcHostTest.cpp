@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -287,6 +288,16 @@ TEST(OdbcHost, BadConnectionsSayWhyInPortugueseAndLeaveNothingBehind) {
          "A senha não pode ir na linha de comando"},
         {"password file others can read", connectionString(db), "EPTA_ODBC_PASSWORD_FILE", openPasswordFile,
          1, "somente o seu dono pode ler"},
+        // The engine's English reaches no one: the missing routines are named, the engine's text kept.
+        {"data source without the ERP's routines",
+         QString(connectionString(db)).remove(QRegularExpression(QStringLiteral("LoadExt=[^;]*;"))),
+         nullptr,
+         {},
+         1,
+         "A rotina VELDA.PKG_VELDA.SET_EMPRESA não existe neste banco de dados. As rotinas do banco de dados "
+         "ERP vêm da extensão erpdb: numa fonte de dados ODBC do SQLite, ela é carregada por LoadExt na "
+         "cadeia "
+         "de conexão.\nMensagem técnica: no such function: VELDA.PKG_VELDA.SET_EMPRESA"},
     };
     for (const Case& c : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -67,8 +67,15 @@ private:
 void createDatabase(const QString& path, DataSet dataSet);
 
 // Opens an existing database file: WAL journal, busy timeout of 5000 ms, foreign keys on, server side
-// installed. Refuses a missing file (it would otherwise be created empty).
+// installed. Refuses a missing file (it would otherwise be created empty); a file that is no ERP database,
+// one that cannot be written (a read-only disk) and one another program holds are each refused with words of
+// their own.
 Connection openDatabase(const QString& path);
+
+// The wording VELDA.PKG_ERRO.MENSAGEM_ERRO gives an engine's error text (the text itself when it has none):
+// for a host that reports an error where no connection can word it, before the plug-in runs or without the
+// routines.
+QString wordEngineError(const QString& raw);
 
 // Registers every routine and package of the ERP on the connection and creates the connection's temporary
 // objects. Safe to call more than once: the connection keeps its package state.
