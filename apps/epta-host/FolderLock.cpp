@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,8 +16,9 @@
 namespace {
 
 // The holder writes its pid right after it takes the lock: a second watcher starting in that instant finds
-// the file still empty, so it looks again for a moment before it gives up naming the holder.
-constexpr int kPidReadAttempts = 50;
+// the file empty, or still holding the pid of a watcher that ended, so it looks again for a while before it
+// gives up naming the holder.
+constexpr int kPidReadAttempts = 250;
 constexpr int kPidReadPauseMs = 20;
 
 QString systemError(int error) {
@@ -30,9 +32,11 @@ QString holderOf(int fd) {
         const ssize_t read = ::pread(fd, buffer, sizeof buffer - 1, 0);
         const QByteArray text = read > 0 ? QByteArray(buffer, int(read)).trimmed() : QByteArray();
         bool number = false;
-        text.toLongLong(&number);
-        if (number)
-            return QString::fromLatin1(text);
+        const qint64 pid = text.toLongLong(&number);
+        // A process that exists (one of another user answers EPERM) is the holder; any other is one that
+        // wrote the file before it.
+        if (number && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            return QString::number(pid);
         QThread::msleep(kPidReadPauseMs);
     }
     return {};

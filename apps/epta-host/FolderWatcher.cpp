@@ -27,7 +27,7 @@ QString nameOf(const QString& path) {
 
 FolderWatcher::FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder,
                              int company, int intervalSeconds)
-    : m_db(db), m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
+    : m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
       m_intervalMs(intervalSeconds * 1000), m_inProgress(m_folder), m_imports(db, company), m_processor(db) {}
 
 bool FolderWatcher::run(const volatile std::sig_atomic_t& stop,

@@ -71,7 +71,6 @@ private:
     QString droppedPath(const QString& claimed) const;
     bool isStuck(const QString& path) const;
 
-    platform::db::Connection& m_db;
     BatchSession& m_session;
     QString m_folder;
     int m_company;

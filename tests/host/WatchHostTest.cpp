@@ -588,6 +588,21 @@ TEST(FolderWatch, AFolderIsHeldByOneLockAtATimeAndTheSecondNamesTheFirst) {
     // Freed with its holder; the file left behind stops no one.
     FolderLock again;
     EXPECT_TRUE(again.acquire(folder, &error)) << error.toStdString();
+    // A file that still names a process that ended (its holder has not written its own yet) names no one.
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lockFile(QDir(folder).filePath(FolderLock::fileName()));
+    ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lockFile.write(QByteArray::number(endedPid) + '\n');
+    lockFile.close();
+    FolderLock late;
+    EXPECT_FALSE(late.acquire(folder, &error));
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("A pasta %1 já é vigiada por outro processo; este não é iniciado.").arg(folder)))
+        << error.toStdString();
 }
 
 TEST(FolderWatch, TwoWatchersOnOneFolderProcessEverySupplyOnce) {
