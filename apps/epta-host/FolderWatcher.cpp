@@ -30,22 +30,18 @@ FolderWatcher::FolderWatcher(platform::db::Connection& db, BatchSession& session
     : m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
       m_intervalMs(intervalSeconds * 1000), m_inProgress(m_folder), m_imports(db, company), m_processor(db) {}
 
+bool FolderWatcher::hold(const QString& folder, FolderLock& lock, QString* problem) {
+    const QString path = QFileInfo(folder).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        *problem = QStringLiteral("A pasta a vigiar não existe: %1").arg(TerminalText::inLine(path));
+        return false;
+    }
+    return lock.acquire(path, problem);
+}
+
 bool FolderWatcher::run(const volatile std::sig_atomic_t& stop,
                         const std::function<void(const QJsonObject&)>& onFile) {
     const QDir folder(m_folder);
-    if (!QFileInfo(m_folder).isDir()) {
-        m_session.print(
-            QStringLiteral("A pasta a vigiar não existe: %1").arg(TerminalText::inLine(m_folder)));
-        return false;
-    }
-    FolderLock lock;
-    QString problem;
-    if (!lock.acquire(m_folder, &problem)) {
-        m_session.print(problem);
-        return false;
-    }
-    if (!problem.isEmpty())
-        m_session.print(problem);
     for (const QString& sub : {importedFolder(), failedFolder(), InProgressFolder::name()})
         if (!folder.mkpath(sub)) {
             m_session.print(QStringLiteral("Não foi possível criar a pasta %1")
@@ -157,6 +153,15 @@ QJsonObject FolderWatcher::settle(const QString& claimed, bool fresh) {
             if (const auto import = m_imports.byKey(key)) {
                 if (readable && import->copy == text)
                     return settleTaken(claimed, *import);
+                // The header is saved before the copy is stored: an import that reads 'I' or 'R' finished
+                // loading this file, and a stop before its copy was stored leaves it without one.
+                if (readable && !import->copy && import->lines > 0 &&
+                    (import->state == QLatin1String("I") || import->state == QLatin1String("R"))) {
+                    m_imports.keepCopy(import->key, text);
+                    ImportLookup::Import kept = *import;
+                    kept.copy = text;
+                    return settleTaken(claimed, kept);
+                }
                 if (import->lines > 0)
                     return settleInterrupted(claimed, *import);
                 // Nothing of the file was stored in it: the file is loaded as new.

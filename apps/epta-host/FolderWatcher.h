@@ -12,6 +12,7 @@
 #include <functional>
 
 class BatchSession;
+class FolderLock;
 namespace platform::db {
 class Connection;
 }
@@ -35,9 +36,14 @@ public:
     FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder, int company,
                   int intervalSeconds);
 
+    // Checks that `folder` can be watched and takes its lock; answers false with the reason in `problem`
+    // (another watcher holds it, among others), and true with a warning in `problem` when there is one. The
+    // host holds the folder before it opens anything else, so a second watcher refuses at once.
+    static bool hold(const QString& folder, FolderLock& lock, QString* problem);
+
     // Looks at the folder every interval and takes the files that are ready, until `stop` is set (checked
     // between files and while waiting). `onFile` receives each file's report. Answers false when the
-    // folder cannot be used (another watcher holds it, among others).
+    // folder cannot be used. The caller holds the folder (see hold()) for as long as this runs.
     bool run(const volatile std::sig_atomic_t& stop, const std::function<void(const QJsonObject&)>& onFile);
 
     static QString importedFolder() { return QStringLiteral("importados"); }

@@ -1,6 +1,7 @@
 #include "ImportLookup.h"
 
 #include "ResultText.h"
+#include "epta/EptaStatements.h"
 #include "epta/SupplyFileReader.h"
 #include "platform/db/Connection.h"
 
@@ -59,4 +60,11 @@ std::optional<ImportLookup::Import> ImportLookup::holding(const QString& path,
                             match = ResultText::of(row.value(0)).toLongLong();
                     });
     return match == 0 ? std::nullopt : byKey(match);
+}
+
+void ImportLookup::keepCopy(qlonglong key, const QString& storedText) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("ARQUIVO"), storedText, platform::db::ParamKind::LargeText);
+    params.add(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"), key, platform::db::ParamKind::Number);
+    m_db.execute(epta::EptaStatements::atualizaArquivoImportado().join(QLatin1Char('\n')), params);
 }

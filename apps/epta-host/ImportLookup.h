@@ -30,6 +30,9 @@ public:
     // `storedText` (the copy every finished load keeps), if there is one.
     std::optional<Import> holding(const QString& path, const QString& storedText) const;
 
+    // Stores `storedText` as the copy of import `key`'s file, committed on its own.
+    void keepCopy(qlonglong key, const QString& storedText);
+
 private:
     platform::db::Connection& m_db;
     int m_company;

@@ -3,6 +3,7 @@
 // the plug-in and calls its three routines in their documented order.
 
 #include "BatchSession.h"
+#include "FolderLock.h"
 #include "FolderWatcher.h"
 #include "HostOptions.h"
 #include "OdbcPassword.h"
@@ -132,6 +133,17 @@ int main(int argc, char** argv) {
         printError(QStringLiteral(
             "Nenhuma tela disponível (DISPLAY não definido); use a opção --headless para rodar sem tela."));
         return 3;
+    }
+
+    // A folder another watcher holds is refused before anything is opened.
+    FolderLock folderLock;
+    if (options.watch) {
+        QString problem;
+        const bool held = FolderWatcher::hold(options.watchFolder, folderLock, &problem);
+        if (!problem.isEmpty())
+            TerminalText::printLine(options.json ? stderr : stdout, problem);
+        if (!held)
+            return 1;
     }
 
     QApplication app(argc, argv);

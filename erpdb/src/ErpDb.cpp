@@ -160,7 +160,7 @@ void createDatabase(const QString& path, DataSet dataSet) {
         }
         Statement fact(db, QStringLiteral("INSERT INTO ERPDB_INFO (NAME, VALUE) VALUES (?1, ?2)"));
         const QList<QPair<QString, QString>> facts = {
-            {QStringLiteral("VERSAO_ESQUEMA"), QStringLiteral("1")},
+            {QStringLiteral("VERSAO_ESQUEMA"), QStringLiteral("2")},
             {QStringLiteral("CONJUNTO_DADOS"),
              dataSet == DataSet::Demo ? QStringLiteral("demo") : QStringLiteral("empty")},
             {QStringLiteral("CRIADO_EM"), QDateTime::currentDateTime().toString(Qt::ISODate)},

@@ -19,6 +19,13 @@ QString literal(QString text) {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
 
+// The name the ERP knows a table by: the header's own table is seen through the view that bears its name.
+QString publicName(const QString& table) {
+    return table == QLatin1String("ERPDB_IMPORTACAO_DADOS_EPTA")
+               ? QStringLiteral("VELDA_FRO.IMPORTACAO_DADOS_EPTA")
+               : table;
+}
+
 // The checks of one column, as statements of a trigger's body.
 QString columnChecks(const QString& table, const QString& column, int precision, int scale) {
     const QString value = QStringLiteral("NEW.") + quotedName(column);
@@ -81,7 +88,7 @@ QStringList triggersFor(sqlite3* db) {
             if (precision < 1 || precision > 38 || scale < 0 || scale > precision)
                 continue;
             const QString column = info.text(0);
-            checks += columnChecks(table, column, precision, scale);
+            checks += columnChecks(publicName(table), column, precision, scale);
             columns << quotedName(column);
         }
         if (checks.isEmpty())

@@ -58,9 +58,15 @@ QString missingParameterMessage(sqlite3* db, std::int64_t lineId, const QString&
 
 // The header moves with its lines, in the same transaction: an import whose requisitions were committed is
 // never left looking unprocessed should the program stop before the screen saves the header itself.
+// The state is set on the header's own table, which leaves the file's copy alone (a file made before the copy
+// had a table of its own has only the header).
 void setImportState(sqlite3* db, std::int64_t importId, const char* state) {
-    Statement header(db, QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" SET SITUACAO = ?1 "
-                                        "WHERE ID_IMPORTACAO_DADOS_EPTA = ?2"));
+    Statement own(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                     "name = 'ERPDB_IMPORTACAO_DADOS_EPTA'"));
+    const QString table = own.step() ? QStringLiteral("ERPDB_IMPORTACAO_DADOS_EPTA")
+                                     : QStringLiteral("\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"");
+    Statement header(
+        db, QStringLiteral("UPDATE %1 SET SITUACAO = ?1 WHERE ID_IMPORTACAO_DADOS_EPTA = ?2").arg(table));
     header.bind(1, QString::fromLatin1(state)).bind(2, importId);
     header.run();
 }

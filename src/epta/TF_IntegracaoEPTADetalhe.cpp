@@ -449,8 +449,7 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     std::unique_ptr<SupplyImporter> loader;
     if (!readError && !declined) {
         readingBegan = true;
-        // The copy of the file loaded before goes now, as the new one replaces it at the end anyway: the
-        // engine rewrites the header's whole row, copy and all, each time the header is saved.
+        // The copy of the file loaded before goes now, as the new one replaces it at the end anyway.
         ImportOperations::storeCopy(importId(), nullptr);
         loader = importer(true);
         const auto nextLine = [&](QString& line) {
@@ -508,14 +507,12 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
     if (readingBegan) {
         list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
         list->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
-        // The copy is stored before the header says how the load ended: a header reading 'I' always has the
-        // copy of its file, which is how a file already taken is known (a program stopped between the two
-        // leaves a pending import holding the copy, never an imported one without it). A copy that could not
-        // be written whole is not kept: the import keeps none rather than part of one.
-        ImportOperations::storeCopy(importId(),
-                                    storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
     }
     saveHeader();
+    // A copy that could not be written whole is not kept: the import keeps none rather than part of one.
+    if (readingBegan)
+        ImportOperations::storeCopy(importId(),
+                                    storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
     reopenItems();
     if (readError)
         std::rethrow_exception(readError);

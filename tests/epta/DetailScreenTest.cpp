@@ -164,18 +164,20 @@ TEST_F(DetailScreenTest, TheCleanSampleIsImportedProcessedAndUndone) {
     EXPECT_EQ(copy.fieldByName(QStringLiteral("ARQUIVO_IMPORTADO")).asString(), expected);
 }
 
-TEST_F(DetailScreenTest, AHeaderReadsImportedOnlyOnceItHoldsTheFilesCopy) {
-    // The copy is how a file already taken is known again: a program stopped between storing it and saving
-    // the header must never leave an import in 'I' without it. The database here refuses such a header.
-    connection.exec(
-        QStringLiteral("CREATE TRIGGER I_SEM_COPIA BEFORE UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                       "WHEN NEW.SITUACAO = 'I' AND NEW.ARQUIVO_IMPORTADO IS NULL "
-                       "BEGIN SELECT RAISE(ABORT, 'importação sem cópia do arquivo'); END"));
+TEST_F(DetailScreenTest, TheHeaderIsSavedBeforeTheFilesCopyIsStored) {
+    // Each write of the header's own row notes its state and whether the import held a copy then: the header
+    // reads 'I' before the copy is stored, and storing the copy leaves the header's row alone.
+    connection.exec(QStringLiteral("CREATE TABLE ORDEM (ESTADO TEXT)"));
+    connection.exec(QStringLiteral(
+        "CREATE TRIGGER ORDEM_CABECALHO AFTER UPDATE ON ERPDB_IMPORTACAO_DADOS_EPTA BEGIN INSERT INTO ORDEM "
+        "SELECT NEW.SITUACAO || (SELECT COUNT(*) FROM ERPDB_IMPORTACAO_DADOS_EPTA_ARQUIVO A "
+        "WHERE A.ID_IMPORTACAO_DADOS_EPTA = NEW.ID_IMPORTACAO_DADOS_EPTA); END"));
     withNewImport([&] {
         load(sample("abast_demo.txt"));
         EXPECT_EQ(state(), QStringLiteral("I"));
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ESTADO, ',') FROM ORDEM")), QStringLiteral("I0"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO || '|' || (ARQUIVO_IMPORTADO IS NOT NULL) FROM "
                                     "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
               QStringLiteral("I|1"));
@@ -728,7 +730,7 @@ TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkSt
         ASSERT_EQ(state(), QStringLiteral("I"));
         // The procedure moves the header to 'R' itself; only the screen's later save of the same state fails.
         connection.exec(QStringLiteral(
-            "CREATE TRIGGER FALHA_CABECALHO BEFORE UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
+            "CREATE TRIGGER FALHA_CABECALHO INSTEAD OF UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
             "WHEN OLD.SITUACAO = 'R' AND NEW.SITUACAO = 'R' "
             "BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
         boxes.answer(mrYes);

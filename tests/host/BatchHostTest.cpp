@@ -460,9 +460,6 @@ TEST(BatchHost, ZerosAfterTheLastLineAreNeitherHeldNorStored) {
 // the same lines without them do, in the same memory: nothing past the layout is held while a block of lines
 // is checked.
 TEST(BatchHost, ZerosPastTheLayoutOfEveryLineAreNotHeld) {
-    // Known fault, still open: the header's save after the stored copy is written makes the embedded engine
-    // read and rewrite the copy with the row, so a load's peak grows with the copy (twice its size).
-    GTEST_SKIP() << "the header's save rewrites the stored copy with its row; the peak grows with the copy";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
                     "which grow with every block read, not what the load keeps";
@@ -491,6 +488,70 @@ TEST(BatchHost, ZerosPastTheLayoutOfEveryLineAreNotHeld) {
     std::printf("peak resident memory: %ld KB for %d lines, %ld KB for them with %lld zeros each\n",
                 base.kilobytes, kLines, withZeros.kilobytes, kZeros);
     EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
+}
+
+// Processing changes the header's state; the file's copy the import keeps (here about 100 MB of it) is not
+// carried along, so processing these lines takes the memory processing them without the zeros takes.
+TEST(BatchHost, ProcessingDoesNotCarryTheImportsStoredCopy) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every block read, not what processing keeps";
+#endif
+    constexpr int kLines = 1000;
+    constexpr qint64 kZeros = 98000;
+    DemoDatabase d;
+    QByteArray line = firstSampleLine(d);
+    line.chop(2);
+    QList<QPair<qint64, QByteArray>> plain, padded;
+    for (int i = 0; i < kLines; ++i) {
+        plain.append({i * (line.size() + 2), line + "\r\n"});
+        const qint64 at = i * (line.size() + kZeros + 2);
+        padded.append({at, line});
+        padded.append({at + line.size() + kZeros, "\r\n"});
+    }
+    const QString without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
+    const QString with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
+    ASSERT_FALSE(without.isEmpty());
+    ASSERT_FALSE(with.isEmpty());
+    const Peak base = runForPeak(
+        {QStringLiteral("import"), without, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
+    const Peak withZeros = runForPeak(
+        {QStringLiteral("import"), with, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
+    ASSERT_EQ(base.status, 0);
+    ASSERT_EQ(withZeros.status, 0) << "every line is imported and processed";
+    EXPECT_EQ(scalarOf(d.db, "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE SITUACAO = 'R'"),
+              QStringLiteral("2"));
+    std::printf(
+        "peak resident memory: %ld KB loading and processing %d lines, %ld KB for them with %lld zeros "
+        "each\n",
+        base.kilobytes, kLines, withZeros.kilobytes, kZeros);
+    EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
+}
+
+TEST(BatchHost, PeakMemoryOfProcessingDoesNotGrowWithTheImport) {
+    // Two imports of 20,000 and 200,000 lines take longer than the whole suite may: run on demand.
+    if (qEnvironmentVariableIsEmpty("EPTA_LONG_TESTS"))
+        GTEST_SKIP() << "a 200,000-line import takes many minutes; set EPTA_LONG_TESTS=1 to run it";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
+                    "which grow with every allocation made, not what processing keeps";
+#endif
+    long peak[2] = {};
+    const int lines[2] = {20000, 200000};
+    for (int i = 0; i < 2; ++i) {
+        DemoDatabase d;
+        const QString file = d.dir.path(QStringLiteral("abast_%1.txt").arg(lines[i]));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(erpdb::generateSupplyFile(lines[i], 1, 11));
+        out.close();
+        peak[i] = peakMemoryKb(
+            {QStringLiteral("import"), file, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
+        ASSERT_GT(peak[i], 0) << lines[i] << " lines: the import did not end processed with status 0";
+    }
+    std::printf("peak resident memory loading and processing: %ld KB for %d lines, %ld KB for %d lines\n",
+                peak[0], lines[0], peak[1], lines[1]);
+    EXPECT_LE(double(peak[1]), 1.2 * double(peak[0]));
 }
 
 // A line far longer than the layout (zeros inside it, as a hole leaves) is no supply line: the file is

@@ -705,8 +705,7 @@ TEST(FolderWatch, AKillOnceTheHeaderReadsImportedIsSettledOnRestartWithoutASecon
         c.exec(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 250) "
                               "INSERT INTO LENTO SELECT X FROM N"));
         c.exec(QStringLiteral(
-            "CREATE TRIGGER COPIA_LENTA BEFORE UPDATE OF ARQUIVO_IMPORTADO ON "
-            "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHEN NEW.ARQUIVO_IMPORTADO IS NOT NULL "
+            "CREATE TRIGGER COPIA_LENTA BEFORE INSERT ON ERPDB_IMPORTACAO_DADOS_EPTA_ARQUIVO "
             "BEGIN SELECT COUNT(*) FROM LENTO A, LENTO B, LENTO C WHERE A.X + B.X <> C.X; END"));
     }
     const QString moved = QDir(site.folder).filePath(QStringLiteral("importados"));
@@ -782,12 +781,17 @@ TEST(FolderWatch, AFileWhoseLoadWasCutShortIsNotLoadedAgain) {
 
 TEST(FolderWatch, ADatabaseThatDoesNotAnswerLeavesTheFileForTheNextLook) {
     Site site;
-    const QString column =
-        QStringLiteral("ALTER TABLE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" RENAME COLUMN %1 TO %2");
+    // The header's view loses its copy for a while, so the question of whether a file was taken fails.
+    const QString header = QStringLiteral("\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"");
+    const QString view = site.scalar(QStringLiteral(
+        "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE tbl_name = "
+        "'VELDA_FRO.IMPORTACAO_DADOS_EPTA' AND type IN ('view', 'trigger') ORDER BY type DESC)"));
+    ASSERT_FALSE(view.isEmpty());
     Host host(watchArguments(site));
     ASSERT_TRUE(host.waitFor([&] { return host.log().contains(QStringLiteral("Vigiando a pasta")); }))
         << host.story();
-    site.exec(column.arg(QStringLiteral("ARQUIVO_IMPORTADO"), QStringLiteral("ESCONDIDO")));
+    site.exec(QStringLiteral("DROP VIEW %1; CREATE VIEW %1 AS SELECT C.* FROM ERPDB_IMPORTACAO_DADOS_EPTA C")
+                  .arg(header));
     site.drop("abast_demo.txt", QStringLiteral("abast.txt"));
     ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
     const QJsonObject refused = host.reports().value(0);
@@ -798,7 +802,7 @@ TEST(FolderWatch, ADatabaseThatDoesNotAnswerLeavesTheFileForTheNextLook) {
         errors[0].startsWith(QStringLiteral("O banco de dados não informou se o arquivo já foi importado")));
     EXPECT_TRUE(errors[0].contains(QStringLiteral("ARQUIVO_IMPORTADO"))) << "the database's own text";
     EXPECT_EQ(site.imports(), 0);
-    site.exec(column.arg(QStringLiteral("ESCONDIDO"), QStringLiteral("ARQUIVO_IMPORTADO")));
+    site.exec(QStringLiteral("DROP VIEW %1; %2").arg(header, view));
     ASSERT_TRUE(host.waitFor([&] {
         return host.reports().size() >= 2 && host.reports().last()[QStringLiteral("ok")].toBool();
     })) << host.story();

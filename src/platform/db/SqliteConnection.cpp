@@ -517,10 +517,13 @@ int SqliteConnection::runStreaming(const QString& engineSql, const ParamList& pa
             SQLITE_MISUSE, original);
     // The rows written answer their row ids; the zeros and the value written over them belong together, in a
     // savepoint of their own (inside a transaction begun for writing when none is open).
+    // A view's column whose values a table of their own keeps is written there, found by the view's key.
+    const std::optional<ColumnStore> store = columnStore(target);
     QString returning = engineSql.trimmed();
     while (returning.endsWith(QLatin1Char(';')))
         returning = returning.chopped(1).trimmed();
-    returning += QStringLiteral("\nRETURNING rowid");
+    returning += store ? QStringLiteral("\nRETURNING %1").arg(quoted(store->keyColumn))
+                       : QStringLiteral("\nRETURNING rowid");
     const bool ownTransaction = !inTransaction();
     if (ownTransaction)
         control("BEGIN IMMEDIATE");
@@ -531,16 +534,31 @@ int SqliteConnection::runStreaming(const QString& engineSql, const ParamList& pa
             std::vector<qint64> rowids;
             {
                 Lease lease = acquire(returning, original);
-                bind(*lease, params, original, &streamed);
+                if (store) {
+                    // The statement writes the rest through the view; the value goes to its own table below.
+                    ParamList throughView = params;
+                    throughView.byName(streamed.name()).clear();
+                    bind(*lease, throughView, original, nullptr);
+                } else {
+                    bind(*lease, params, original, &streamed);
+                }
                 const RowHandler takeRowid = [&](const QList<ResultColumn>&, QVector<QVariant>& values) {
                     rowids.push_back(values.value(0).toLongLong());
                 };
                 QList<ResultColumn> columns;
                 changes = runSteps(*lease, original, &takeRowid, &columns);
             }
-            for (const qint64 rowid : rowids)
-                writeStream(target.database, target.table, target.column, rowid, *streamed.stream(),
-                            original);
+            for (const qint64 rowid : rowids) {
+                if (!store) {
+                    writeStream(target.database, target.table, target.column, rowid, *streamed.stream(),
+                                original);
+                    continue;
+                }
+                // `rowid` holds the view's key here.
+                writeStream(target.database, store->table, store->column,
+                            reserveStored(*store, rowid, streamed.stream()->size(), original),
+                            *streamed.stream(), original);
+            }
         } catch (...) {
             sqlite3_exec(m_db, "ROLLBACK TO stream_value", nullptr, nullptr, nullptr);
             sqlite3_exec(m_db, "RELEASE stream_value", nullptr, nullptr, nullptr);
@@ -556,6 +574,58 @@ int SqliteConnection::runStreaming(const QString& engineSql, const ParamList& pa
         throw;
     }
     return changes;
+}
+
+QString SqliteConnection::quoted(QString name) {
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+std::optional<SqliteConnection::ColumnStore> SqliteConnection::columnStore(const WrittenColumn& target) {
+    sqlite3_stmt* stmt = nullptr;
+    // A database without the table keeps every column in its own table.
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT STORE_TABLE, STORE_COLUMN, KEY_COLUMN FROM SQL_DIALECT_COLUMN_STORE "
+                           "WHERE upper(OBJECT_NAME) = upper(?1) AND upper(COLUMN_NAME) = upper(?2)",
+                           -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    const QByteArray table = target.table.toUtf8();
+    const QByteArray column = target.column.toUtf8();
+    sqlite3_bind_text(stmt, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, column.constData(), int(column.size()), SQLITE_TRANSIENT);
+    std::optional<ColumnStore> store;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto text = [stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+        };
+        store = ColumnStore{text(0), text(1), text(2)};
+    }
+    sqlite3_finalize(stmt);
+    return store;
+}
+
+qint64 SqliteConnection::reserveStored(const ColumnStore& store, qint64 key, qint64 size,
+                                       const QString& original) {
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, zeroblob(?2)) ON CONFLICT (%2) "
+                       "DO UPDATE SET %3 = excluded.%3 RETURNING rowid")
+            .arg(quoted(store.table), quoted(store.keyColumn), quoted(store.column))
+            .toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (const int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(original, rc);
+    }
+    sqlite3_bind_int64(stmt, 1, key);
+    sqlite3_bind_int64(stmt, 2, size);
+    const int rc = sqlite3_step(stmt);
+    const qint64 rowid = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    const int done = rc == SQLITE_ROW ? sqlite3_step(stmt) : rc;
+    sqlite3_finalize(stmt);
+    if (done != SQLITE_DONE)
+        fail(original, done);
+    return rowid;
 }
 
 void SqliteConnection::writeStream(const QString& database, const QString& table, const QString& column,

@@ -2,10 +2,12 @@
 
 #include "Connection.h"
 #include "SqlTranslator.h"
+#include "WrittenColumn.h"
 
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -56,6 +58,17 @@ private:
     // Steps through the statement; each row goes to `onRow`, typed by `columns` (both or neither).
     int runSteps(Prepared& prepared, const QString& original, const RowHandler* onRow,
                  QList<ResultColumn>* columns);
+    // Where a view keeps the values of one of its columns: `column` of `table`, the row whose `keyColumn`
+    // holds the view's key (listed in the database's SQL_DIALECT_COLUMN_STORE).
+    struct ColumnStore {
+        QString table;
+        QString column;
+        QString keyColumn;
+    };
+    std::optional<ColumnStore> columnStore(const WrittenColumn& target);
+    // Zeros of `size` bytes where `store` keeps the value of the view's row `key`; answers their row id.
+    qint64 reserveStored(const ColumnStore& store, qint64 key, qint64 size, const QString& original);
+    static QString quoted(QString name);
     int runStreaming(const QString& engineSql, const ParamList& params, const Param& streamed,
                      const QString& original);
     void writeStream(const QString& database, const QString& table, const QString& column, qint64 rowid,
