@@ -182,6 +182,19 @@ void SqliteConnection::loadDialectSchemas() {
     }
     sqlite3_finalize(stmt);
     m_translator.setSchemas(schemas);
+    QList<ViewWrites::View> views;
+    stmt = nullptr;
+    // Nor has one without this table any view standing for a table.
+    if (sqlite3_prepare_v2(m_db, "SELECT OBJECT_NAME, OWN_TABLE, COLUMN_NAME FROM SQL_DIALECT_COLUMN_STORE",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        const auto text = [&stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+        };
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            views.append({text(0), text(1), text(2)});
+    }
+    sqlite3_finalize(stmt);
+    m_viewWrites.setViews(views);
 }
 
 void SqliteConnection::refuseInexact(const Prepared& prepared, const Param& param, const QString& original) {
@@ -383,7 +396,7 @@ int SqliteConnection::execute(const QString& sql, const ParamList& params) {
     case TranslatedStatement::Kind::Plain:
         break;
     }
-    const QString engineSql = t.sql;
+    const QString engineSql = m_viewWrites.redirect(t.sql);
     if (const Param* streamed = streamedParam(params))
         return runStreaming(engineSql, params, *streamed, sql);
     Lease lease = acquire(engineSql, sql);

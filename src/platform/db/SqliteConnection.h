@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlTranslator.h"
+#include "ViewWrites.h"
 #include "WrittenColumn.h"
 
 #include <QHash>
@@ -85,6 +86,7 @@ private:
     sqlite3* m_db;
     bool m_owned;
     SqlTranslator m_translator;
+    ViewWrites m_viewWrites;
     QHash<QString, Prepared*> m_cache;
     int m_blockDepth = 0;
 };
