@@ -729,10 +729,10 @@ TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkSt
         load(sample("abast_demo.txt"));
         ASSERT_EQ(state(), QStringLiteral("I"));
         // The procedure moves the header to 'R' itself; only the screen's later save of the same state fails.
-        connection.exec(QStringLiteral(
-            "CREATE TRIGGER FALHA_CABECALHO INSTEAD OF UPDATE ON \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-            "WHEN OLD.SITUACAO = 'R' AND NEW.SITUACAO = 'R' "
-            "BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
+        connection.exec(
+            QStringLiteral("CREATE TRIGGER FALHA_CABECALHO BEFORE UPDATE ON ERPDB_IMPORTACAO_DADOS_EPTA "
+                           "WHEN OLD.SITUACAO = 'R' AND NEW.SITUACAO = 'R' "
+                           "BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
         boxes.answer(mrYes);
         detail().B_Processar->click();
         ASSERT_EQ(log().size(), 3) << log().join(QLatin1Char('|')).toStdString();
