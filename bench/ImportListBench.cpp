@@ -1,7 +1,7 @@
 // The main screen's import list on a large database: 100,000 imports of 10 companies over two years with
 // 1,000,000 lines. Refreshes the list of one company for one month through Query, as the screen does,
 // and prints the time of each refresh.
-#include "epta/EptaStatements.h"
+#include "epta/core/EptaStatements.h"
 #include "erpdb/ErpDb.h"
 #include "platform/db/Database.h"
 #include "platform/db/JulianDay.h"

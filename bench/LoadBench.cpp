@@ -12,10 +12,10 @@
 // given); `--with` or `--without` loads one way only (for a profiler); `--no-floor` leaves the floor out;
 // `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out);
 // `--keep-indexes` keeps the product's indexes when the warnings are off, so the cost is the checks' alone.
-#include "epta/EptaObjects.h"
-#include "epta/SupplyImporter.h"
-#include "epta/TF_IntegracaoEPTA.h"
-#include "epta/TF_IntegracaoEPTADetalhe.h"
+#include "epta/core/SupplyImporter.h"
+#include "epta/screens/EptaObjects.h"
+#include "epta/screens/TF_IntegracaoEPTA.h"
+#include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/widgets/FileDialog.h"

@@ -2,9 +2,9 @@
 // as arguments) loaded twice into two imports on the demo database, then every line of the second import
 // (each one already imported by the first) checked again as the detail screen does when it opens it.
 // Prints the time of the check and the time per line. The load itself, warnings included, is bench_load's.
-#include "epta/EptaStatements.h"
-#include "epta/SupplyImporter.h"
-#include "epta/SupplyWarnings.h"
+#include "epta/core/EptaStatements.h"
+#include "epta/core/SupplyImporter.h"
+#include "epta/core/SupplyWarnings.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/Database.h"

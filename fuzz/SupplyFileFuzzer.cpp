@@ -1,6 +1,6 @@
 // Any bytes as a supply file: decoding, trimming and cutting every line into its fields must not crash or
 // read out of bounds, whatever the encoding mark, line ends or length (a line far too long is refused).
-#include "epta/SupplyFileReader.h"
+#include "epta/core/SupplyFileReader.h"
 #include "shared/GeneralError.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "BatchSession.h"
 #include "FolderLock.h"
 #include "TerminalText.h"
-#include "epta/SupplyFileReader.h"
+#include "epta/core/SupplyFileReader.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RegionalSettings.h"

@@ -1,8 +1,8 @@
 #include "ImportLookup.h"
 
 #include "ResultText.h"
-#include "epta/EptaStatements.h"
-#include "epta/SupplyFileReader.h"
+#include "epta/core/EptaStatements.h"
+#include "epta/core/SupplyFileReader.h"
 #include "platform/db/Connection.h"
 
 ImportLookup::ImportLookup(platform::db::Connection& db, int company) : m_db(db), m_company(company) {}

@@ -1,7 +1,7 @@
 #include "ImportProcessor.h"
 
 #include "ResultText.h"
-#include "epta/EptaStatements.h"
+#include "epta/core/EptaStatements.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 

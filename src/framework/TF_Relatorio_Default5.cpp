@@ -1,5 +1,6 @@
 #include "TF_Relatorio_Default5.h"
 
+#include "shared/CompanyLogo.h"
 #include "shared/SharedRoutines.h"
 
 namespace framework {

@@ -1,7 +1,7 @@
 #include "EptaLibrary.h"
 
-#include "epta/EptaObjects.h"
-#include "epta/TF_IntegracaoEPTA.h"
+#include "epta/screens/EptaObjects.h"
+#include "epta/screens/TF_IntegracaoEPTA.h"
 #include "framework/Form.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"

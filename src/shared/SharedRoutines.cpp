@@ -8,9 +8,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/RegionalSettings.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 namespace shared {
 
 namespace {
@@ -133,36 +130,6 @@ QString GetNomeEmpresa(double Codigo) {
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - (u'a' - u'A'));
     return name;
-}
-
-QImage GetLogotipoEmpresa() {
-    // The logo only decorates a report header: a missing company, a broken connection or a logo that is
-    // not a bitmap must not stop the listing, so every failure here means "no logo" and nothing is shown.
-    try {
-        Query query(kDataBase);
-        query.sql().add(QStringLiteral("SELECT LOGOTIPO FROM VELDA_FIS.EMPRESA"));
-        query.sql().add(QStringLiteral(" WHERE CODIGO_EMPRESA = VELDA.PKG_VELDA.GET_EMPRESA"));
-        query.open();
-        if (query.isEmpty())
-            return {};
-        const Field& logo = query.fieldByName(QStringLiteral("LOGOTIPO"));
-        if (logo.isNull())
-            return {};
-        QByteArray bytes = logo.asBytes();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        // The column holds a bitmap; anything else (a PNG, say) is not what the header was made for,
-        // so no other format is tried.
-        QImageReader reader(&buffer, "BMP");
-        reader.setAutoDetectImageFormat(false);
-        QImage image;
-        if (!reader.read(&image))
-            return {};
-        return image;
-    } catch (...) {
-        // See above: no logo rather than no report.
-        return {};
-    }
 }
 
 QVariant GetCampo(const QString& Tabela, const QString& Campo, const QString& Chave, const QString& Condicao,

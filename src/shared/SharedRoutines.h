@@ -9,7 +9,6 @@
 // the caller unchanged.
 
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -35,10 +34,6 @@ QVariant GetEmpresaAtual();
 // The company's legal name with a to z in capitals (accented letters keep their case), an empty text
 // for an unknown code, and "<Todas>" for a code <= 0, which never reaches the database.
 QString GetNomeEmpresa(double Codigo);
-
-// The current company's logo, or a null image when there is none or it cannot be read as a bitmap.
-// Never raises.
-QImage GetLogotipoEmpresa();
 
 // Column `Campo` of the first row of `Tabela` whose `Chave` equals `Valor` (bound as text) and, when
 // given, that meets `Condicao`; null when no row matches or the column is null.

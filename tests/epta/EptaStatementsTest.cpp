@@ -1,6 +1,6 @@
 // The main screen's statements on a real ERP database: what the import list, the company list and the
 // parameter lists show for the cases the screens depend on.
-#include "epta/EptaStatements.h"
+#include "epta/core/EptaStatements.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

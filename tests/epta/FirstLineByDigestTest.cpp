@@ -1,4 +1,4 @@
-#include "epta/FirstLineByDigest.h"
+#include "epta/core/FirstLineByDigest.h"
 
 #include <gtest/gtest.h>
 

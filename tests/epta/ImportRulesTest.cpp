@@ -1,9 +1,9 @@
 // The import's rules without a screen: its states, the checks of one supply line and the importer that
 // loads and checks lines, over a small data set built for each test.
-#include "epta/EptaStatements.h"
-#include "epta/ImportState.h"
-#include "epta/SupplyImporter.h"
-#include "epta/SupplyLineValidator.h"
+#include "epta/core/EptaStatements.h"
+#include "epta/core/ImportState.h"
+#include "epta/core/SupplyImporter.h"
+#include "epta/core/SupplyLineValidator.h"
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"

@@ -1,9 +1,9 @@
 // The integration's main screen on a real database: the import list, adding, altering and deleting imports,
 // and opening the stored copy of a file.
-#include "epta/EptaObjects.h"
-#include "epta/ParametrosTab.h"
-#include "epta/TF_IntegracaoEPTA.h"
-#include "epta/TF_IntegracaoEPTADetalhe.h"
+#include "epta/screens/EptaObjects.h"
+#include "epta/screens/ParametrosTab.h"
+#include "epta/screens/TF_IntegracaoEPTA.h"
+#include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/DbBandedGrid.h"
 #include "platform/widgets/DbLookupCombo.h"

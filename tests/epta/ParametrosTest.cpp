@@ -1,7 +1,7 @@
 // The "Parâmetros" tab of the integration's main screen on a real database: the settings panel and its two
 // modes, the product mapping, the plate parameters with their validations and save rules, and the searches.
-#include "epta/ParametrosTab.h"
-#include "epta/TF_IntegracaoEPTA.h"
+#include "epta/screens/ParametrosTab.h"
+#include "epta/screens/TF_IntegracaoEPTA.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/DataSource.h"

@@ -1,4 +1,4 @@
-#include "epta/ProgressLog.h"
+#include "epta/screens/ProgressLog.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // Every screen a clerk meets, filled as in use, measured in the screens' own faces: no caption, label,
 // button, tab, column or band title, nor any heading or value of the printed listing, is cut. Each screen
 // also leaves its picture in the screenshot folder.
-#include "epta/ParametrosTab.h"
-#include "epta/TF_IntegracaoEPTA.h"
-#include "epta/TF_IntegracaoEPTADetalhe.h"
+#include "epta/screens/ParametrosTab.h"
+#include "epta/screens/TF_IntegracaoEPTA.h"
+#include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"

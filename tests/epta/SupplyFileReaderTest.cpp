@@ -1,6 +1,6 @@
-#include "epta/SupplyFileReader.h"
+#include "epta/core/SupplyFileReader.h"
 
-#include "epta/SupplyFileShape.h"
+#include "epta/core/SupplyFileShape.h"
 #include "shared/GeneralError.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"

@@ -1,12 +1,12 @@
 // Warnings about supply lines (already imported, odometer going back, total that does not add up) on a
 // real database, loaded through the importer as the detail screen loads them.
-#include "epta/SupplyWarnings.h"
+#include "epta/core/SupplyWarnings.h"
 
-#include "epta/BrazilianNumber.h"
-#include "epta/EptaStatements.h"
-#include "epta/ImportOperations.h"
-#include "epta/LoadSummary.h"
-#include "epta/SupplyImporter.h"
+#include "epta/core/BrazilianNumber.h"
+#include "epta/core/EptaStatements.h"
+#include "epta/core/ImportOperations.h"
+#include "epta/core/LoadSummary.h"
+#include "epta/core/SupplyImporter.h"
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"

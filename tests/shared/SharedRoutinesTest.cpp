@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
+#include "shared/CompanyLogo.h"
 #include "shared/GeneralError.h"
 #include "support/ErpFixture.h"
 

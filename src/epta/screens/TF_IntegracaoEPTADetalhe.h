@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ImportContext.h"
-#include "ImportState.h"
+#include "epta/core/ImportState.h"
 #include "framework/TF_DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"

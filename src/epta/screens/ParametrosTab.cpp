@@ -1,7 +1,7 @@
 #include "ParametrosTab.h"
 
-#include "EptaStatements.h"
 #include "EptaWidgets.h"
+#include "epta/core/EptaStatements.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/DataSource.h"
