@@ -47,6 +47,7 @@ public:
     qint64 droppedLines() const { return m_dropped; }
 
     void setProgressBar(QProgressBar* bar) { m_bar = bar; }
+    QProgressBar* progressBar() const { return m_bar; }
     // Moves the bar to `value`. A bar paints itself at once on every change, so it follows as often as the
     // window repaints, and always reaches its end.
     void setProgress(int value);

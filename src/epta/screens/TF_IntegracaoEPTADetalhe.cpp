@@ -1,11 +1,14 @@
 #include "TF_IntegracaoEPTADetalhe.h"
 
+#include "DetailScreenDialogue.h"
 #include "EptaWidgets.h"
+#include "ImportListHeader.h"
 #include "ProgressLog.h"
 #include "epta/core/Afterwards.h"
 #include "epta/core/BrazilianNumber.h"
 #include "epta/core/EptaStatements.h"
 #include "epta/core/ImportOperations.h"
+#include "epta/core/ImportSession.h"
 #include "epta/core/StoredCopy.h"
 #include "epta/core/SupplyFileDecoder.h"
 #include "epta/core/SupplyFileReader.h"
@@ -46,33 +49,6 @@ using platform::db::Query;
 using platform::widgets::guarded;
 using platform::widgets::MessageBoxes;
 using platform::widgets::SpeedButton;
-
-namespace {
-
-// The error's whole text: what() ends at the first NUL, and a value quoted from a damaged file may hold one.
-// The database's own errors (often the engine's English) are worded by the database, as the error dialog
-// words them, with their text kept after the wording.
-QString errorText(const std::exception& error) {
-    if (const auto* e = dynamic_cast<const platform::db::DataSetError*>(&error))
-        return e->message();
-    if (const auto* e = dynamic_cast<const platform::db::DatabaseError*>(&error))
-        return shared::ErrorWording::withTechnicalText(e->message());
-    if (const auto* e = dynamic_cast<const shared::GeneralError*>(&error))
-        return e->message();
-    return QString::fromUtf8(error.what());
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorText(e);
-    } catch (...) {
-        return QStringLiteral("erro desconhecido");
-    }
-}
-
-} // namespace
 
 const QColor TF_IntegracaoEPTADetalhe::kVerde(0, 128, 0);
 const QColor TF_IntegracaoEPTADetalhe::kVermelho(255, 0, 0);
@@ -130,6 +106,14 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
     panelLayout->addWidget(GroupBoxProgresso, 1);
 
     SupplyImporter::setUpItems(qryImportacaoItem, updImportacaoItem, [this] { return importId(); });
+    m_header = std::make_unique<ImportListHeader>([this] { return importList(); }, [this] { Grava(); },
+                                                  [this] { Altera(); });
+    m_dialogue = std::make_unique<DetailScreenDialogue>(*richProgresso);
+    m_session =
+        std::make_unique<ImportSession>(*m_header, qryImportacaoItem,
+                                        ImportSession::Settings{.parametros = m_context.parametros,
+                                                                .deParaProdutos = m_context.deParaProdutos},
+                                        *m_dialogue);
     dsImportacaoItem = new platform::db::DataSource(this);
     dsImportacaoItem->setObjectName(QStringLiteral("dsImportacaoItem"));
     dsImportacaoItem->setDataSet(&qryImportacaoItem);
@@ -160,7 +144,9 @@ TF_IntegracaoEPTADetalhe::TF_IntegracaoEPTADetalhe(const ImportContext& context,
         const bool hasMessage =
             messageColumn >= 0 && field >= 0 && !qryImportacaoItem.valueAt(row, field).toString().isEmpty();
         // Warnings never outweigh a message: a line with both stays red.
-        text = hasMessage ? QColor(Qt::red) : m_avisos.contains(itemAt(row)) ? kLaranja : QColor(Qt::black);
+        text = hasMessage                                    ? QColor(Qt::red)
+               : m_session->warnings().contains(itemAt(row)) ? kLaranja
+                                                             : QColor(Qt::black);
     });
     grdDetalhe->viewport()->installEventFilter(this);
 
@@ -203,17 +189,11 @@ double TF_IntegracaoEPTADetalhe::importId() const {
 }
 
 ImportState TF_IntegracaoEPTADetalhe::state() const {
-    Query* list = importList();
-    if (!list || !list->isActive())
-        return ImportState::fromCode(QString());
-    return ImportState::fromCode(list->fieldByName(QStringLiteral("SITUACAO")).asString())
-        .givenRequisitions(ImportOperations::hasRequisitions(importId()));
+    return m_session->state();
 }
 
 void TF_IntegracaoEPTADetalhe::reopenItems() {
-    qryImportacaoItem.close();
-    qryImportacaoItem.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(importId());
-    qryImportacaoItem.open();
+    m_session->reopenItems();
 }
 
 void TF_IntegracaoEPTADetalhe::FormShow(QObject* Sender) {
@@ -238,20 +218,9 @@ void TF_IntegracaoEPTADetalhe::FormClose(QObject* Sender, CloseAction& Action) {
 }
 
 bool TF_IntegracaoEPTADetalhe::apagarRegistrosImportados(std::exception_ptr& falha) {
-    if (!state().allowsReplacingLines()) {
-        MessageBoxes::warning(QStringLiteral(
-            "Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão pendentes!"));
+    // Outside the pending state the session warns, and the calling operation stops silently.
+    if (!m_session->deleteLines(falha) && !falha)
         throw platform::widgets::SilentAbort();
-    }
-    falha = nullptr;
-    try {
-        ImportOperations::deleteLines(importId());
-        m_avisos.clear();
-    } catch (const std::exception&) {
-        // The lines are still there; the caller goes on and tells its user why.
-        falha = std::current_exception();
-    }
-    reopenItems();
     return !falha;
 }
 
@@ -278,22 +247,18 @@ void TF_IntegracaoEPTADetalhe::adicionarProgresso(const QString& texto, const QC
 }
 
 void TF_IntegracaoEPTADetalhe::atualizarAvisos() {
-    SupplyWarnings warnings(importId());
-    warnings.checkAll(qryImportacaoItem);
-    m_avisos = warnings.byItem();
+    m_session->lookForWarnings();
     grdDetalhe->viewport()->update();
 }
 
-void TF_IntegracaoEPTADetalhe::logWarningCount(int lines) {
-    if (lines > 0)
-        adicionarProgresso(QStringLiteral("Abastecimentos com avisos: %1 (não impedem o processamento).")
-                               .arg(BrazilianNumber::format(lines, 0)),
-                           kLaranja);
+const QHash<qint64, QStringList>& TF_IntegracaoEPTADetalhe::avisos() const {
+    return m_session->warnings();
 }
 
 QVariantMap TF_IntegracaoEPTADetalhe::warningsByItem() const {
     QVariantMap byItem;
-    for (auto it = m_avisos.cbegin(); it != m_avisos.cend(); ++it)
+    const QHash<qint64, QStringList>& warnings = m_session->warnings();
+    for (auto it = warnings.cbegin(); it != warnings.cend(); ++it)
         byItem.insert(QString::number(it.key()), it.value());
     return byItem;
 }
@@ -312,7 +277,7 @@ QString TF_IntegracaoEPTADetalhe::rowToolTip(int row) const {
                                         .split(QLatin1Char('\n')))
             if (!entry.trimmed().isEmpty())
                 lines << entry;
-    lines << m_avisos.value(itemAt(row));
+    lines << m_session->warnings().value(itemAt(row));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -322,7 +287,7 @@ bool TF_IntegracaoEPTADetalhe::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && watched == grdDetalhe->viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int row = grdDetalhe->indexAt(help->pos()).row();
-        if (row >= 0 && m_avisos.contains(itemAt(row))) {
+        if (row >= 0 && m_session->warnings().contains(itemAt(row))) {
             QToolTip::showText(help->globalPos(), rowToolTip(row), grdDetalhe->viewport());
             return true;
         }
@@ -330,47 +295,8 @@ bool TF_IntegracaoEPTADetalhe::eventFilter(QObject* watched, QEvent* event) {
     return TF_DetailGrid5::eventFilter(watched, event);
 }
 
-void TF_IntegracaoEPTADetalhe::setState(const ImportState& state) {
-    Query* list = importList();
-    if (!list->isEditing())
-        list->edit();
-    list->fieldByName(QStringLiteral("SITUACAO")).setAsString(state.code());
-}
-
-std::unique_ptr<SupplyImporter> TF_IntegracaoEPTADetalhe::importer(bool logLines) {
-    const SupplyLineValidator::Parameters parameters{
-        .company = importList()->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
-        .productMapping = m_context.deParaProdutos,
-        .movementTypeSet = SupplyLineValidator::movementTypeSetIn(m_context.parametros)};
-    auto importer = std::make_unique<SupplyImporter>(qryImportacaoItem, parameters);
-    if (logLines) {
-        connect(importer.get(), &SupplyImporter::lineStarted, this, [this](int, const QString& identifier) {
-            adicionarProgresso(QString(), kVerde);
-            adicionarProgresso(QStringLiteral("----------- Importando Identificação - ") + identifier +
-                                   QStringLiteral("---------------"),
-                               kVerde);
-        });
-        connect(importer.get(), &SupplyImporter::lineWithMessages, this, [this](int, const QString& message) {
-            adicionarProgresso(QString(), kVermelho);
-            adicionarProgresso(message, kVermelho);
-        });
-        connect(importer.get(), &SupplyImporter::lineWithWarnings, this,
-                [this](int, const QStringList& warnings) {
-                    for (const QString& warning : warnings)
-                        adicionarProgresso(warning, kLaranja);
-                });
-    }
-    connect(importer.get(), &SupplyImporter::lineDone, richProgresso, &ProgressLog::setProgress);
-    return importer;
-}
-
 bool TF_IntegracaoEPTADetalhe::validarRegistro() {
-    return importer(false)->validateCurrent();
-}
-
-void TF_IntegracaoEPTADetalhe::saveHeader() {
-    Grava();
-    Altera();
+    return m_session->validateCurrent();
 }
 
 void TF_IntegracaoEPTADetalhe::B_ImportarClick(QObject*) {
@@ -380,12 +306,7 @@ void TF_IntegracaoEPTADetalhe::B_ImportarClick(QObject*) {
 }
 
 void TF_IntegracaoEPTADetalhe::importarArquivo() {
-    Query* list = importList();
-    if (list->isEditing())
-        Grava();
-    Altera();
-    limparProgresso();
-
+    m_session->prepareLoad();
     Query* settings = m_context.parametros;
     const QString folder = settings && settings->isActive() && !settings->isEmpty()
                                ? settings->fieldByName(QStringLiteral("CAMINHO_ARQUIVO_EPTA")).asString()
@@ -399,159 +320,19 @@ void TF_IntegracaoEPTADetalhe::importarArquivo() {
         this, QStringLiteral("Arquivo de Abastecimento"), folder, QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
-
-    bool failed = false;
-    bool readingBegan = false;
-    QString errorMessage;
-    std::exception_ptr readError;
-    const QString name = SupplyFileReader::fileName(path);
-    const QString extension = SupplyFileReader::fileExtension(path);
-    const QString shownName = QFileInfo(path).fileName();
-    const QByteArray codePage = platform::db::RegionalSettings::current().codePage;
-    // The file is read twice, a block at a time, never held whole: once to measure it, which refuses a line
-    // far longer than the layout before anything is stored, and once to load its lines.
-    QFile file;
-    std::optional<SupplyFileStream> lines;
-    SupplyFileShape shape;
-    try {
-        SupplyFileReader::open(file, path);
-        shape = SupplyFileShape::measure(file, codePage, shownName);
-        if (!file.seek(0))
-            throw shared::GeneralError(SupplyFileDecoder::readFailed(shownName), file.errorString());
-        lines.emplace(file, codePage, shape, shownName);
-    } catch (...) {
-        failed = true;
-        readError = std::current_exception();
-    }
-    barraProgresso->setValue(0);
-    barraProgresso->setMaximum(int(std::min<qint64>(shape.lines, std::numeric_limits<int>::max())));
-
-    bool declined = false;
-    QString deleteFailure;
-    if (!readError && name == list->fieldByName(QStringLiteral("NOME_ARQUIVO")).asString()) {
-        const int answer = MessageBoxes::confirm(
-            QStringLiteral("Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?"));
-        std::exception_ptr notDeleted;
-        if (answer != platform::widgets::mrYes) {
-            failed = true; // declined: closes as a failed load, without an error
-            declined = true;
-        } else if (!apagarRegistrosImportados(notDeleted)) { // refused unless pending: its warning ends it
-            // The old lines could not be deleted: the new ones are added and the load fails, saying why.
-            failed = true;
-            deleteFailure =
-                QStringLiteral("Não foi possível excluir os itens já importados: ") + errorText(notDeleted);
-        }
-    }
-
-    // The stored copy: the trimmed text, each line ended by CR LF, also the lines after one that stopped the
-    // load; kept in a temporary file while the file is read, as a long file's text is not held whole.
-    std::optional<StoredCopy> storedCopy;
-    std::unique_ptr<SupplyImporter> loader;
-    if (!readError && !declined) {
-        readingBegan = true;
-        // The copy of the file loaded before goes now, as the new one replaces it at the end anyway.
-        ImportOperations::storeCopy(importId(), nullptr);
-        loader = importer(true);
-        const auto nextLine = [&](QString& line) {
-            if (!lines->next(line))
-                return false;
-            storedCopy->add(line);
-            return true;
-        };
-        try {
-            storedCopy.emplace();
-            // The lines' entries go into the log a screenful at a time; all of them are there when it ends.
-            const ProgressLog::Batch batch(*richProgresso);
-            if (!loader->load(nextLine))
-                failed = true;
-        } catch (const std::exception& e) {
-            failed = true;
-            errorMessage = errorText(e);
-        }
-        if (const SupplyWarnings* found = loader->warnings())
-            m_avisos.insert(found->byItem());
-        try {
-            QString rest;
-            while (storedCopy && nextLine(rest)) {
-            }
-        } catch (const std::exception& e) {
-            failed = true;
-            if (errorMessage.isEmpty())
-                errorMessage = errorText(e);
-        }
-    }
-
-    if (!failed) {
-        setState(ImportState::importado());
-        adicionarProgresso(QString(42, QLatin1Char('-')), kVerde);
-        adicionarProgresso(
-            QStringLiteral("Arquivo Importado Com Sucesso! Utilize o Botão processar para gerar os "
-                           "dados no sistema!"),
-            kVerde);
-    } else {
-        setState(ImportState::pendente());
-        adicionarProgresso(QString(), kVermelho);
-        if (!deleteFailure.isEmpty())
-            adicionarProgresso(deleteFailure, kVermelho);
-        if (deleteFailure.isEmpty() || !errorMessage.isEmpty())
-            adicionarProgresso(errorMessage, kVermelho);
-    }
-    if (loader && loader->summary().lines() > 0) {
-        logWarningCount(loader->summary().linesWithWarnings());
-        adicionarProgresso(QString(), kVerde);
-        for (const QString& line : loader->summary().lines(m_context.deParaProdutos))
-            adicionarProgresso(line, kVerde);
-    }
-    // What the warnings kept of every line goes before the lines are read again.
-    loader.reset();
-    if (readingBegan) {
-        list->fieldByName(QStringLiteral("NOME_ARQUIVO")).setAsString(name);
-        list->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
-    }
-    saveHeader();
-    // A copy that could not be written whole is not kept: the import keeps none rather than part of one.
-    if (readingBegan)
-        ImportOperations::storeCopy(importId(),
-                                    storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
-    reopenItems();
-    if (readError)
-        std::rethrow_exception(readError);
+    // The session loads the file and closes the import; an error that kept the file from being read comes
+    // back from it for the error dialog.
+    m_session->load(path);
 }
 
 void TF_IntegracaoEPTADetalhe::B_ValidarErrosClick(QObject*) {
-    bool failed = false;
-    bool completed = false;
-    barraProgresso->setValue(0);
-    limparProgresso();
-    adicionarProgresso(QString(), kVerde);
-    adicionarProgresso(QStringLiteral("Iniciando Validação dos Dados Informados."), kVerde);
     std::exception_ptr error;
-    std::unique_ptr<SupplyImporter> checker = importer(false);
     try {
-        reopenItems();
-        barraProgresso->setMaximum(qryImportacaoItem.recordCount());
-        failed = !checker->validateAll();
-        completed = true;
+        m_session->validateAll();
     } catch (...) {
         error = std::current_exception();
     }
-    if (const SupplyWarnings* found = checker->warnings())
-        m_avisos = found->byItem();
     grdDetalhe->viewport()->update();
-    Query* list = importList();
-    if (!list->isEditing())
-        list->edit();
-    if (completed && !failed) {
-        adicionarProgresso(QString(), kVerde);
-        adicionarProgresso(QStringLiteral("Dados Validados com Sucesso!"), kVerde);
-        setState(ImportState::importado());
-    } else {
-        adicionarProgresso(QString(), kVermelho);
-        adicionarProgresso(QStringLiteral("Possuem Registros que não foram validados!"), kVermelho);
-        setState(ImportState::pendente());
-    }
-    logWarningCount(int(m_avisos.size()));
-    saveHeader();
     atualizarBotoes();
     if (error)
         std::rethrow_exception(error);
@@ -568,35 +349,8 @@ void TF_IntegracaoEPTADetalhe::B_ProcessarClick(QObject*) {
 
 void TF_IntegracaoEPTADetalhe::processarRegistros() {
     const bool processing = state().offersProcessing();
-    QString question = processing ? QStringLiteral("Deseja Processar os Registros Importados?")
-                                  : QStringLiteral("Deseja Cancelar os Registros Processados?");
-    // Posting the same fuel twice is what a clerk must not miss; it never stops processing.
-    if (processing)
-        if (const int again = ImportOperations::alreadyImportedLines(importId()); again > 0)
-            question +=
-                QStringLiteral("\nHá %1 abastecimentos já importados em outras importações.").arg(again);
-    if (MessageBoxes::confirm(question) != platform::widgets::mrYes)
-        return;
-    limparProgresso();
-    adicionarProgresso(processing ? QStringLiteral("Iniciando Processo dos Registros Importados")
-                                  : QStringLiteral("Iniciando Cancelamento dos registros processados"),
-                       kVerde);
-    try {
-        processing ? ImportOperations::process(importId()) : ImportOperations::undo(importId());
-        adicionarProgresso(processing ? QStringLiteral("Registros Processados com Sucesso!")
-                                      : QStringLiteral("Registros Cancelado com Sucesso!"),
-                           kVerde);
-        setState(processing ? ImportState::processado() : ImportState::cancelado());
-        saveHeader();
-        if (processing)
-            B_Processar->setText(QStringLiteral("&Desfazer"));
-    } catch (const std::exception& e) {
-        // The failure is reported in the log only; the import keeps its state.
-        adicionarProgresso((processing ? QStringLiteral("Falha no Processamento, Erro: ")
-                                       : QStringLiteral("Falha no Cancelamento, Erro: ")) +
-                               errorText(e),
-                           kVermelho);
-    }
+    if (m_session->processOrUndo() == ImportSession::ProcessOutcome::Done && processing)
+        B_Processar->setText(QStringLiteral("&Desfazer"));
 }
 
 } // namespace epta

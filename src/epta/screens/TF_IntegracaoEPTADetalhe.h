@@ -28,13 +28,16 @@ class SpeedButton;
 
 namespace epta {
 
+class DetailScreenDialogue;
+class ImportListHeader;
+class ImportSession;
 class ProgressLog;
-class SupplyImporter;
 
 // "Detalhes Integração EPTA-VDA": the detail screen of one import. It shows the import's header (from the
 // main screen's import list, which it edits through the detail form), a progress log and the import's supply
-// lines, and offers loading a file, validating the lines again, and processing or undoing them. The lines
-// are loaded and checked by a SupplyImporter; the screen asks, shows its progress and sets the state.
+// lines, and offers loading a file, validating the lines again, and processing or undoing them. What each
+// action does to the import is an ImportSession's; the screen chooses the file, answers the session's
+// questions with its message boxes, shows its log and sets its buttons.
 class TF_IntegracaoEPTADetalhe : public framework::TF_DetailGrid5 {
     Q_OBJECT
 public:
@@ -90,7 +93,7 @@ public:
     bool isBusy() const { return m_busy; }
 
     // The warnings of the import's lines, by item key, as the last opening, load or validation found them.
-    const QHash<qint64, QStringList>& avisos() const { return m_avisos; }
+    const QHash<qint64, QStringList>& avisos() const;
     // The same for a program that drives the screen by its meta-object: item key (as text) -> warnings.
     Q_INVOKABLE QVariantMap warningsByItem() const;
     // The tool-tip of a row of the item grid: its messages, then its warnings, one a line; empty for a
@@ -111,22 +114,18 @@ private:
     // The stored state, taken as processed while a line of the import carries a requisition.
     ImportState state() const;
     void reopenItems();
-    // An importer over the lines of the current import, its progress shown in the log and the bar.
-    std::unique_ptr<SupplyImporter> importer(bool logLines);
 
     // Looks for the warnings of every line of the import.
     void atualizarAvisos();
-    // The closing line that counts the lines with warnings, when there are any.
-    void logWarningCount(int lines);
     // The item key of a row of the item dataset.
     qint64 itemAt(int row) const;
 
-    void setState(const ImportState& state);
-    // Saves the header through the detail form and puts it back into edit.
-    void saveHeader();
     ImportContext m_context;
     bool m_busy = false;
-    QHash<qint64, QStringList> m_avisos;
+    // The import as the session works on it: the import list's row, answered by this screen.
+    std::unique_ptr<ImportListHeader> m_header;
+    std::unique_ptr<DetailScreenDialogue> m_dialogue;
+    std::unique_ptr<ImportSession> m_session;
 };
 
 } // namespace epta
