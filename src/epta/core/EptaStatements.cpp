@@ -64,6 +64,14 @@ QStringList importacoes() {
     };
 }
 
+QStringList importacaoPorChave() {
+    return {QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA, I.CODIGO_EMPRESA, I.USUARIO_IMPORTACAO, "
+                           "I.DATA_IMPORTACAO, I.NOME_ARQUIVO, I.EXTENSAO_ARQUIVO, I.SITUACAO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral(" WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND I.CODIGO_EMPRESA = :CODIGO_EMPRESA")};
+}
+
 QStringList importacaoInsert() {
     return {
         QStringLiteral("INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA"),

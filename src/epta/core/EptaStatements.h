@@ -16,6 +16,8 @@ QStringList empresas();
 // MainTable: the imports of one company in a period and in the chosen states, with their line counts.
 // Parameters CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, PENDENTE, IMPORTADO, PROCESSADO, CANCELADO.
 QStringList importacoes();
+// One import's header by key and company (the command line's header).
+QStringList importacaoPorChave();
 QStringList importacaoInsert();
 QStringList importacaoModify();
 QStringList importacaoDelete();

@@ -5,6 +5,7 @@
 #include "ParametrosTab.h"
 #include "TF_IntegracaoEPTADetalhe.h"
 #include "epta/core/EptaStatements.h"
+#include "epta/core/ImportHeaderDefaults.h"
 #include "epta/core/ImportState.h"
 #include "epta/core/StoredFileWriter.h"
 #include "framework/TF_DetailGrid5.h"
@@ -242,12 +243,7 @@ void TF_IntegracaoEPTA::B_LocalizaClick(QObject* Sender) {
 }
 
 void TF_IntegracaoEPTA::MainTableAfterInsert(Query& DataSet) {
-    DataSet.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"))
-        .setAsFloat(shared::GetSequencial(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA")));
-    DataSet.fieldByName(QStringLiteral("DATA_IMPORTACAO")).setAsDateTime(shared::GetDataServidor());
-    DataSet.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(cmbEmpresa->keyValue());
-    DataSet.fieldByName(QStringLiteral("SITUACAO")).setAsString(ImportState::pendente().code());
-    DataSet.fieldByName(QStringLiteral("USUARIO_IMPORTACAO")).setAsString(shared::GetUsuario());
+    ImportHeaderDefaults::apply(DataSet, cmbEmpresa->keyValue());
 }
 
 void TF_IntegracaoEPTA::B_AdicionaClick(QObject*) {
