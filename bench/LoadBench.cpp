@@ -13,7 +13,6 @@
 // `--dir PATH` puts the databases in a folder of PATH (a memory file system leaves the disk's latency out);
 // `--keep-indexes` keeps the product's indexes when the warnings are off, so the cost is the checks' alone.
 #include "epta/core/SupplyImporter.h"
-#include "epta/screens/EptaObjects.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"

@@ -1,6 +1,5 @@
 #include "EptaLibrary.h"
 
-#include "epta/screens/EptaObjects.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "framework/Form.h"
 #include "framework/FrameworkObjects.h"
@@ -120,7 +119,6 @@ void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
 void EptaLibrary::Ex_F_IntegracaoEPTA(bool Modal) {
     startUp();
     auto* screen = framework::create<epta::TF_IntegracaoEPTA>();
-    epta::F_IntegracaoEPTA = screen;
     m_screens.append(screen);
     ExibeFormulario(screen, Modal);
 }

@@ -2,7 +2,6 @@
 // undoing, driven through the main screen as a clerk would.
 #include "epta/core/EptaStatements.h"
 #include "epta/core/SupplyFileReader.h"
-#include "epta/screens/EptaObjects.h"
 #include "epta/screens/ParametrosTab.h"
 #include "epta/screens/ProgressLog.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"

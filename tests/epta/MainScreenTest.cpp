@@ -1,6 +1,5 @@
 // The integration's main screen on a real database: the import list, adding, altering and deleting imports,
 // and opening the stored copy of a file.
-#include "epta/screens/EptaObjects.h"
 #include "epta/screens/ParametrosTab.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"

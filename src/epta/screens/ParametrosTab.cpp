@@ -2,6 +2,7 @@
 
 #include "EptaWidgets.h"
 #include "epta/core/EptaStatements.h"
+#include "epta/core/ParameterRules.h"
 #include "framework/FrameworkObjects.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/DataSource.h"
@@ -23,7 +24,6 @@
 #include <QPalette>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <functional>
 #include <optional>
 
 namespace epta {
@@ -40,46 +40,6 @@ namespace {
 
 const QString kCodigoTipoMovimentacao = QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ");
 
-// The first row of a lookup, column by column; empty when there is none.
-QVariantList primeiraLinha(const QStringList& sql, const std::function<void(Query&)>& parametros) {
-    Query query;
-    query.sql().setLines(sql);
-    parametros(query);
-    query.open();
-    QVariantList row;
-    if (!query.isEmpty())
-        for (int i = 0; i < query.fieldCount(); ++i)
-            row << query.field(i).value();
-    return row;
-}
-
-bool vazio(const QVariant& value) {
-    return value.isNull() || value.toString().trimmed().isEmpty();
-}
-
-// A code typed into a numeric cell; a text that is no number cannot be looked up.
-std::optional<qint64> codigoNumerico(const QVariant& value) {
-    bool ok = false;
-    const qint64 code = value.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return code;
-}
-
-// Refused in the cell, so the row keeps its previous values and the text stays for correction.
-CellValidation naoNumerico(const QVariant& value) {
-    return CellValidation::refuse(
-        QStringLiteral("Valor inválido: \"%1\" não é um código numérico.").arg(value.toString().trimmed()));
-}
-
-QString textoCodigo(const QVariant& value) {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (ok && number == double(qint64(number)))
-        return QString::number(qint64(number));
-    return value.toString().trimmed();
-}
-
 // Sets a field, putting the row in edit first when the value really changes.
 void definir(Query& query, const QString& field, const QVariant& value) {
     Field& f = query.fieldByName(field);
@@ -90,9 +50,24 @@ void definir(Query& query, const QString& field, const QVariant& value) {
     f.setValue(value);
 }
 
-void limpar(Query& query, const QStringList& fields) {
-    for (const QString& field : fields)
-        definir(query, field, QVariant());
+// Shows the rules' answer to a typed value as the grid expects it: a warning before the row is touched, an
+// error after (the grid shows a refusal's message).
+CellValidation responder(Query& query, const ParameterRules::CellAnswer& answer) {
+    using Outcome = ParameterRules::CellAnswer::Outcome;
+    if (answer.outcome == Outcome::Warned)
+        platform::widgets::MessageBoxes::warning(answer.message);
+    for (const ParameterRules::FieldWrite& write : answer.writes)
+        definir(query, write.field, write.value);
+    switch (answer.outcome) {
+    case Outcome::Refused:
+        return CellValidation::refuse(answer.message);
+    case Outcome::Warned:
+        return CellValidation::refuse();
+    case Outcome::Cleared:
+    case Outcome::Accepted:
+        break;
+    }
+    return CellValidation::accept();
 }
 
 QVariant pesquisar(const QString& sql) {
@@ -433,22 +408,14 @@ void ParametrosTab::btnTipoMovimentacaoREQClick(QObject* Sender) {
 void ParametrosTab::edtTipoMovimentacaoREQExit(QObject*) {
     if (!qryParametros.isEditing())
         return;
-    const QVariant codigo = qryParametros.fieldByName(kCodigoTipoMovimentacao).value();
-    const QString descricao = QStringLiteral("DESCRICAO_TIPO_MOVIMENTACAO");
-    if (codigo.isNull() || codigo.toDouble() == 0) {
-        qryParametros.fieldByName(descricao).clear();
+    const ParameterRules::CellAnswer answer =
+        ParameterRules::movementType(qryParametros.fieldByName(kCodigoTipoMovimentacao).value());
+    for (const ParameterRules::FieldWrite& write : answer.writes)
+        qryParametros.fieldByName(write.field).setValue(write.value);
+    if (answer.outcome != ParameterRules::CellAnswer::Outcome::Warned)
         return;
-    }
-    const QVariant encontrada =
-        shared::GetCampo(QStringLiteral("VELDA_MAT.TIPO_MOVIMENTACAO"), QStringLiteral("DESCRICAO"),
-                         QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QString(), textoCodigo(codigo));
-    if (!encontrada.isNull()) {
-        qryParametros.fieldByName(descricao).setValue(encontrada);
-        return;
-    }
     // Only a warning: the code stays and may still be saved.
-    platform::widgets::MessageBoxes::warning(
-        QStringLiteral("Tipo de Movimentação inválida ou não cadastrada, por favor verifique"));
+    platform::widgets::MessageBoxes::warning(answer.message);
     edtTipoMovimentacaoREQ->setFocus();
 }
 
@@ -465,31 +432,18 @@ void ParametrosTab::cxGridDeParaProdutosDBBandedTVCODIGO_MATERIAL_PARAProperties
     q.fieldByName(QStringLiteral("DESCRICAO_MATERIAL_PARA"))
         .setValue(shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
                                    QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("SITUACAO = 'D'"),
-                                   textoCodigo(codigo)));
+                                   ParameterRules::codeText(codigo)));
     q.post();
 }
 
 CellValidation ParametrosTab::cxGridDeParaProdutosDBBandedTVCODIGO_MATERIAL_PARAPropertiesValidate(
     const QVariant& DisplayValue) {
-    Query& q = qryDeParaProdutos;
-    if (vazio(DisplayValue)) {
-        limpar(q, {QStringLiteral("DESCRICAO_MATERIAL_PARA")});
-        return CellValidation::accept();
-    }
-    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
-    if (!numero)
-        return naoNumerico(DisplayValue);
-    const qint64 codigo = *numero;
-    const QVariant nome = shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
-                                           QStringLiteral("CODIGO_MATERIAL"),
-                                           QStringLiteral("SITUACAO = 'D'"), QString::number(codigo));
-    if (nome.isNull())
-        return CellValidation::refuse(
-            QStringLiteral("Operação não permitida! Material não localizado. Por favor verifique"));
-    definir(q, QStringLiteral("CODIGO_MATERIAL_PARA"), double(codigo));
-    definir(q, QStringLiteral("DESCRICAO_MATERIAL_PARA"), nome);
-    q.post();
-    return CellValidation::accept();
+    const ParameterRules::CellAnswer answer = ParameterRules::mappedMaterial(DisplayValue);
+    const CellValidation validation = responder(qryDeParaProdutos, answer);
+    // The mapping has no buttons of its own: a material found stores its row at once.
+    if (answer.outcome == ParameterRules::CellAnswer::Outcome::Accepted)
+        qryDeParaProdutos.post();
+    return validation;
 }
 
 void ParametrosTab::qryDeParaProdutosAfterPost(Query& DataSet) {
@@ -497,50 +451,13 @@ void ParametrosTab::qryDeParaProdutosAfterPost(Query& DataSet) {
     DataSet.commitUpdates();
 }
 
-CellValidation ParametrosTab::validarPlaca(const QVariant& typed, bool destino) {
-    Query& q = qryParametroPlaca;
-    const QString placa = destino ? QStringLiteral("PLACA_PARA") : QStringLiteral("PLACA");
-    const QStringList limpos =
-        destino
-            ? QStringList{QStringLiteral("CODIGO_EQUIPAMENTO_PARA"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
-                          QStringLiteral("DESC_OBJETO_CUSTO")}
-            : QStringList{QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("CODIGO_OBJETO_CUSTO_VEICULO"),
-                          QStringLiteral("DESC_OBJETO_CUSTO_VEICULO"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
-                          QStringLiteral("DESC_OBJETO_CUSTO")};
-    if (vazio(typed)) {
-        limpar(q, limpos);
-        return CellValidation::accept();
-    }
-    QString semEspacos = typed.toString();
-    semEspacos.remove(QLatin1Char(' '));
-    // A written-off vehicle may still be the target of a plate, never the plate itself.
-    const QVariantList veiculo = primeiraLinha(EptaStatements::veiculoPorPlaca(destino), [&](Query& query) {
-        query.paramByName(QStringLiteral("PLACA")).setAsString(semEspacos);
-    });
-    definir(q, placa, typed.toString());
-    if (veiculo.isEmpty()) {
-        limpar(q, limpos);
-        return CellValidation::accept();
-    }
-    if (destino) {
-        definir(q, QStringLiteral("CODIGO_EQUIPAMENTO_PARA"), veiculo.at(0));
-    } else {
-        definir(q, QStringLiteral("CODIGO_EQUIPAMENTO"), veiculo.at(0));
-        definir(q, QStringLiteral("CODIGO_OBJETO_CUSTO_VEICULO"), veiculo.at(1));
-        definir(q, QStringLiteral("DESC_OBJETO_CUSTO_VEICULO"), veiculo.at(2));
-    }
-    definir(q, QStringLiteral("CODIGO_OBJETO_CUSTO"), veiculo.at(1));
-    definir(q, QStringLiteral("DESC_OBJETO_CUSTO"), veiculo.at(2));
-    return CellValidation::accept();
-}
-
 CellValidation ParametrosTab::cxGridPlacasDBBandedTVPLACAPropertiesValidate(const QVariant& DisplayValue) {
-    return validarPlaca(DisplayValue, false);
+    return responder(qryParametroPlaca, ParameterRules::plate(DisplayValue));
 }
 
 CellValidation
 ParametrosTab::cxGridPlacasDBBandedTVPLACA_PARAPropertiesValidate(const QVariant& DisplayValue) {
-    return validarPlaca(DisplayValue, true);
+    return responder(qryParametroPlaca, ParameterRules::targetPlate(DisplayValue));
 }
 
 void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_MATERIALPropertiesButtonClick(QObject*) {
@@ -551,32 +468,13 @@ void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_MATERIALPropertiesButtonClick(Q
     qryParametroPlaca.fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(codigo);
     qryParametroPlaca.fieldByName(QStringLiteral("NOME"))
         .setValue(shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
-                                   QStringLiteral("CODIGO_MATERIAL"), QString(), textoCodigo(codigo)));
+                                   QStringLiteral("CODIGO_MATERIAL"), QString(),
+                                   ParameterRules::codeText(codigo)));
 }
 
 CellValidation
 ParametrosTab::cxGridPlacasDBBandedTVCODIGO_MATERIALPropertiesValidate(const QVariant& DisplayValue) {
-    Query& q = qryParametroPlaca;
-    const QStringList campos{QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("NOME")};
-    if (vazio(DisplayValue)) {
-        limpar(q, campos);
-        return CellValidation::accept();
-    }
-    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
-    if (!numero)
-        return naoNumerico(DisplayValue);
-    const qint64 codigo = *numero;
-    const QVariantList material = primeiraLinha(EptaStatements::materialDePara(), [&](Query& query) {
-        query.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(double(codigo));
-    });
-    if (material.isEmpty()) {
-        platform::widgets::MessageBoxes::warning(QStringLiteral("Material não Informado no De Para!"));
-        limpar(q, campos);
-        return CellValidation::refuse();
-    }
-    definir(q, QStringLiteral("NOME"), material.at(0));
-    definir(q, QStringLiteral("CODIGO_MATERIAL"), double(codigo));
-    return CellValidation::accept();
+    return responder(qryParametroPlaca, ParameterRules::material(DisplayValue));
 }
 
 void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_EQUIPAMENTOPropertiesButtonClick(QObject*) {
@@ -590,22 +488,7 @@ void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_EQUIPAMENTOPropertiesButtonClic
 
 CellValidation
 ParametrosTab::cxGridPlacasDBBandedTVCODIGO_EQUIPAMENTOPropertiesValidate(const QVariant& DisplayValue) {
-    if (vazio(DisplayValue))
-        return CellValidation::accept();
-    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
-    if (!numero)
-        return naoNumerico(DisplayValue);
-    const qint64 codigo = *numero;
-    const QVariantList veiculo = primeiraLinha(EptaStatements::veiculoPorCodigo(), [&](Query& query) {
-        query.paramByName(QStringLiteral("CODIGO_EQUIPAMENTO")).setAsFloat(double(codigo));
-    });
-    if (veiculo.isEmpty()) {
-        platform::widgets::MessageBoxes::warning(QStringLiteral("Equipamento não Informado no De Para!"));
-        limpar(qryParametroPlaca, {QStringLiteral("CODIGO_EQUIPAMENTO")});
-        return CellValidation::refuse();
-    }
-    definir(qryParametroPlaca, QStringLiteral("CODIGO_EQUIPAMENTO"), double(codigo));
-    return CellValidation::accept();
+    return responder(qryParametroPlaca, ParameterRules::vehicle(DisplayValue));
 }
 
 void ParametrosTab::cxGridPlacasDBBandedTVCONTA_CONTABILPropertiesButtonClick(QObject*) {
@@ -620,29 +503,7 @@ void ParametrosTab::cxGridPlacasDBBandedTVCONTA_CONTABILPropertiesButtonClick(QO
 
 CellValidation
 ParametrosTab::cxGridPlacasDBBandedTVCONTA_CONTABILPropertiesValidate(const QVariant& DisplayValue) {
-    Query& q = qryParametroPlaca;
-    const QStringList campos{QStringLiteral("DESCRICAO_CONTA_CONTABIL"),
-                             QStringLiteral("CODIGO_CONTA_CONTABIL"), QStringLiteral("POSSUI_CENTRO_CUSTO")};
-    if (vazio(DisplayValue)) {
-        limpar(q, campos + QStringList{QStringLiteral("CONTA_CONTABIL")});
-        return CellValidation::accept();
-    }
-    const QString typed = DisplayValue.toString();
-    const QVariantList conta = primeiraLinha(EptaStatements::contaContabil(), [&](Query& query) {
-        query.paramByName(QStringLiteral("CONTA")).setAsString(typed);
-        query.paramByName(QStringLiteral("CODIGO_EMPRESA"))
-            .setValue(shared::GetEmpresaAtual(), platform::db::ParamKind::Number);
-    });
-    if (conta.isEmpty()) {
-        limpar(q, campos);
-        return CellValidation::refuse(
-            QStringLiteral("Operação não permitida! Conta Contábil não localizada. Por favor verifique."));
-    }
-    definir(q, QStringLiteral("CONTA_CONTABIL"), typed);
-    definir(q, QStringLiteral("DESCRICAO_CONTA_CONTABIL"), conta.at(3));
-    definir(q, QStringLiteral("CODIGO_CONTA_CONTABIL"), conta.at(0));
-    definir(q, QStringLiteral("POSSUI_CENTRO_CUSTO"), conta.at(4));
-    return CellValidation::accept();
+    return responder(qryParametroPlaca, ParameterRules::account(DisplayValue));
 }
 
 void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesButtonClick(QObject*) {
@@ -650,31 +511,12 @@ void ParametrosTab::cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesButtonCli
     if (codigo.isNull())
         return;
     editarOuIncluir(qryParametroPlaca);
-    cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesValidate(textoCodigo(codigo));
+    cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesValidate(ParameterRules::codeText(codigo));
 }
 
 CellValidation
 ParametrosTab::cxGridPlacasDBBandedTVCODIGO_OBJETO_CUSTOPropertiesValidate(const QVariant& DisplayValue) {
-    Query& q = qryParametroPlaca;
-    if (vazio(DisplayValue)) {
-        limpar(q, {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("DESC_OBJETO_CUSTO")});
-        return CellValidation::accept();
-    }
-    const std::optional<qint64> numero = codigoNumerico(DisplayValue);
-    if (!numero)
-        return naoNumerico(DisplayValue);
-    const qint64 codigo = *numero;
-    const QVariantList objeto = primeiraLinha(EptaStatements::objetoCusto(), [&](Query& query) {
-        query.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(double(codigo));
-    });
-    if (objeto.isEmpty()) {
-        limpar(q, {QStringLiteral("DESC_OBJETO_CUSTO")});
-        return CellValidation::refuse(
-            QStringLiteral("Operação não permitida! Objeto Custo não localizada. Por favor verifique."));
-    }
-    definir(q, QStringLiteral("CODIGO_OBJETO_CUSTO"), double(codigo));
-    definir(q, QStringLiteral("DESC_OBJETO_CUSTO"), objeto.at(0));
-    return CellValidation::accept();
+    return responder(qryParametroPlaca, ParameterRules::costObject(DisplayValue));
 }
 
 void ParametrosTab::qryParametroPlacaAfterInsert(Query& DataSet) {
@@ -683,27 +525,11 @@ void ParametrosTab::qryParametroPlacaAfterInsert(Query& DataSet) {
 }
 
 void ParametrosTab::qryParametroPlacaBeforePost(Query& DataSet) {
-    const auto falta = [&](const char* field) {
-        return vazio(DataSet.fieldByName(QString::fromLatin1(field)).value());
-    };
-    QString mensagem;
-    if (falta("PLACA"))
-        mensagem = QStringLiteral(
-            "Operação não permitida! É obrigatório informar a Placa do Veículo. Por favor verifique.");
-    else if (falta("CODIGO_MATERIAL"))
-        mensagem =
-            QStringLiteral("Operação não permitida! É obrigatório informar o Material. Por favor verifique.");
-    else if (falta("CODIGO_CONTA_CONTABIL"))
-        mensagem = QStringLiteral(
-            "Operação não permitida! É obrigatório informar a Conta Contábil. Por favor verifique.");
-    else if (!falta("POSSUI_CENTRO_CUSTO") &&
-             DataSet.fieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).value().toDouble() == 1 &&
-             falta("CODIGO_OBJETO_CUSTO"))
-        mensagem = QStringLiteral("Operação não permitida! A Conta Contábil informada exige um Objeto de "
-                                  "Custo. Por favor verifique.");
-    if (mensagem.isEmpty())
+    const std::optional<QString> mensagem =
+        ParameterRules::refusalToStore(ParameterRules::PlateRow::of(DataSet));
+    if (!mensagem)
         return;
-    platform::widgets::MessageBoxes::error(mensagem);
+    platform::widgets::MessageBoxes::error(*mensagem);
     // Told already: the row stays in edit with all its values.
     throw platform::widgets::SilentAbort();
 }

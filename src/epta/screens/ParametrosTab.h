@@ -96,10 +96,6 @@ public:
     void btnIncluirPlacaClick(QObject* Sender);
     void btnAlterarPlacaClick(QObject* Sender);
     void btnExcluirPlacaClick(QObject* Sender);
-
-private:
-    // The plate validations of the two bands differ only in the written-off vehicles and the fields set.
-    platform::widgets::CellValidation validarPlaca(const QVariant& typed, bool destino);
 };
 
 } // namespace epta

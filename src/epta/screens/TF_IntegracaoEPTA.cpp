@@ -1,6 +1,5 @@
 #include "TF_IntegracaoEPTA.h"
 
-#include "EptaObjects.h"
 #include "EptaWidgets.h"
 #include "ParametrosTab.h"
 #include "TF_IntegracaoEPTADetalhe.h"
@@ -195,7 +194,6 @@ void TF_IntegracaoEPTA::FormCreate(QObject* Sender) {
     TF_EntryGrid5::FormCreate(Sender);
     // The detail screen has no owner: this screen releases it when it goes.
     if (!F_IntegracaoEPTADetalhe) {
-        F_IntegracaoEPTA = this;
         F_IntegracaoEPTADetalhe = new TF_IntegracaoEPTADetalhe(
             ImportContext{&MainTable, DS_MainTable, &tabParametros->qryParametros,
                           &tabParametros->qryDeParaProdutos, &tabParametros->qryParametroPlaca},
@@ -247,14 +245,12 @@ void TF_IntegracaoEPTA::MainTableAfterInsert(Query& DataSet) {
 }
 
 void TF_IntegracaoEPTA::B_AdicionaClick(QObject*) {
-    F_IntegracaoEPTA = this;
     F_IntegracaoEPTADetalhe->NovoRegistro(MainTable);
     B_LocalizaClick(this);
 }
 
 void TF_IntegracaoEPTA::B_AlteraClick(QObject* Sender) {
     TF_EntryGrid5::B_AlteraClick(Sender);
-    F_IntegracaoEPTA = this;
     F_IntegracaoEPTADetalhe->AlteraRegistro(MainTable);
     B_LocalizaClick(this);
 }
@@ -266,7 +262,6 @@ void TF_IntegracaoEPTA::B_ExcluiClick(QObject* Sender) {
     if (platform::widgets::MessageBoxes::confirm(QStringLiteral("Deseja Excluir os Itens Importados?")) !=
         platform::widgets::mrYes)
         return;
-    F_IntegracaoEPTA = this;
     // Refuses (with its warning) unless the import is pending; a failed delete leaves the header in place
     // and its error goes to the error dialog, which words it.
     std::exception_ptr notDeleted;
