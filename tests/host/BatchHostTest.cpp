@@ -446,6 +446,24 @@ TEST(BatchHost, AProcessingWaitingOnALockLongerThanTheTimeoutIsEndedAndTheImport
     EXPECT_EQ(statesOf(d.db), QStringLiteral("I"));
 }
 
+// This process's environment without a display of any kind, for a host spawned directly.
+struct WithoutDisplay {
+    QList<QByteArray> storage;
+    std::vector<char*> pointers;
+    WithoutDisplay() {
+        for (char** entry = environ; *entry; ++entry) {
+            const QByteArray variable(*entry);
+            if (!variable.startsWith("DISPLAY=") && !variable.startsWith("WAYLAND_DISPLAY=") &&
+                !variable.startsWith("QT_QPA_PLATFORM="))
+                storage << variable;
+        }
+        for (QByteArray& variable : storage)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+    }
+    char** data() { return pointers.data(); }
+};
+
 // Runs the host with `arguments`, its output thrown away; answers its peak resident memory in kilobytes, or
 // -1 when it could not be run or did not end with status 0.
 long peakMemoryKb(const QStringList& arguments) {
@@ -461,7 +479,8 @@ long peakMemoryKb(const QStringList& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    WithoutDisplay environment;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -517,7 +536,8 @@ Peak runForPeak(const QStringList& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    WithoutDisplay environment;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     Peak peak;
     int status = 0;
