@@ -2,6 +2,7 @@
 
 #include "BatchSession.h"
 #include "FolderLock.h"
+#include "ProcessingRun.h"
 #include "TerminalText.h"
 #include "epta/core/SupplyFileReader.h"
 #include "platform/db/Connection.h"
@@ -25,10 +26,11 @@ QString nameOf(const QString& path) {
 
 } // namespace
 
-FolderWatcher::FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder,
-                             int company, int intervalSeconds)
-    : m_session(session), m_folder(QFileInfo(folder).absoluteFilePath()), m_company(company),
-      m_intervalMs(intervalSeconds * 1000), m_inProgress(m_folder), m_imports(db, company), m_processor(db) {}
+FolderWatcher::FolderWatcher(platform::db::Connection& db, BatchSession& session, ProcessingRun& processing,
+                             const QString& folder, int company, int intervalSeconds)
+    : m_session(session), m_processing(processing), m_folder(QFileInfo(folder).absoluteFilePath()),
+      m_company(company), m_intervalMs(intervalSeconds * 1000), m_inProgress(m_folder),
+      m_imports(db, company) {}
 
 bool FolderWatcher::hold(const QString& folder, FolderLock& lock, QString* problem) {
     const QString path = QFileInfo(folder).absoluteFilePath();
@@ -192,13 +194,12 @@ QJsonObject FolderWatcher::settleTaken(const QString& claimed, const ImportLooku
     QStringList errors;
     if (m_session.processes() && now.state == QLatin1String("I") && now.linesWithMessages == 0) {
         // A load that ended before its processing (a stop, or an import made without it): processed now.
-        const QString failure = m_processor.process(
-            now.key, [this](const QString& line) { m_session.print(QStringLiteral("  ") + line); });
-        if (failure.isEmpty()) {
+        const QStringList failures = m_processing.change(now.key, ProcessingRun::Direction::Process);
+        if (failures.isEmpty()) {
             now.state = QStringLiteral("R");
             now.processed = now.lines;
         } else {
-            errors << failure;
+            errors << failures;
         }
     }
     if (m_session.processes() && now.state == QLatin1String("I"))
@@ -246,7 +247,7 @@ QJsonObject FolderWatcher::settleInterrupted(const QString& claimed, const Impor
 }
 
 QJsonObject FolderWatcher::load(const QString& claimed) {
-    // The note goes down once the screen has made the import and before it reads the file's first line.
+    // The note goes down once the import is made and before the first line of the file is read.
     const bool ok = m_session.importFile(claimed, [this, claimed](qlonglong key) {
         return key > 0 ? m_inProgress.noteImport(claimed, key)
                        : QStringLiteral("A importação do arquivo não foi criada.");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ImportLookup.h"
-#include "ImportProcessor.h"
 #include "InProgressFolder.h"
 
 #include <QDateTime>
@@ -13,6 +12,7 @@
 
 class BatchSession;
 class FolderLock;
+class ProcessingRun;
 namespace platform::db {
 class Connection;
 }
@@ -33,8 +33,9 @@ class Connection;
 // file: it is loaded, and its lines carry the "already imported" warning.
 class FolderWatcher {
 public:
-    FolderWatcher(platform::db::Connection& db, BatchSession& session, const QString& folder, int company,
-                  int intervalSeconds);
+    // The files are loaded through `session`; a taken import left in 'I' is processed through `processing`.
+    FolderWatcher(platform::db::Connection& db, BatchSession& session, ProcessingRun& processing,
+                  const QString& folder, int company, int intervalSeconds);
 
     // Checks that `folder` can be watched and takes its lock; answers false with the reason in `problem`
     // (another watcher holds it, among others), and true with a warning in `problem` when there is one. The
@@ -78,12 +79,12 @@ private:
     bool isStuck(const QString& path) const;
 
     BatchSession& m_session;
+    ProcessingRun& m_processing;
     QString m_folder;
     int m_company;
     int m_intervalMs;
     InProgressFolder m_inProgress;
     ImportLookup m_imports;
-    ImportProcessor m_processor;
     QHash<QString, Seen> m_seen;
     // Files this run could not move: left where they are, not taken again until they change.
     QHash<QString, Seen> m_stuck;

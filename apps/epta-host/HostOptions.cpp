@@ -5,16 +5,23 @@
 std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
     HostOptions options;
     int first = 0;
-    if (!arguments.isEmpty() && arguments.first() == QLatin1String("import")) {
-        options.batch = true;
-        options.headless = true;
-        first = 1;
-    } else if (!arguments.isEmpty() && arguments.first() == QLatin1String("watch")) {
-        options.batch = true;
-        options.watch = true;
-        options.headless = true;
-        first = 1;
-    }
+    const QString name = arguments.value(0);
+    const struct {
+        const char* name;
+        Command command;
+    } commands[] = {{"import", Command::Import},
+                    {"watch", Command::Watch},
+                    {"process", Command::Process},
+                    {"undo", Command::Undo}};
+    for (const auto& c : commands)
+        if (name == QLatin1String(c.name)) {
+            options.command = c.command;
+            options.batch = true;
+            options.watch = c.command == Command::Watch;
+            first = 1;
+        }
+    const bool byKey = options.command == Command::Process || options.command == Command::Undo;
+    const bool loads = options.command == Command::Import || options.watch;
     // Whole seconds within [1, 86400]; an error text naming `what` otherwise.
     const auto seconds = [&](const QString& text, const QString& what, int* out) {
         bool ok = false;
@@ -70,7 +77,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         } else if (options.watch && a == QLatin1String("--interval")) {
             if (!value(&text) || !seconds(text, QStringLiteral("Intervalo"), &options.intervalSeconds))
                 return std::nullopt;
-        } else if (options.batch && a == QLatin1String("--process")) {
+        } else if (loads && a == QLatin1String("--process")) {
             options.process = true;
         } else if (options.batch && a == QLatin1String("--json")) {
             options.json = true;
@@ -80,6 +87,15 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
                 return std::nullopt;
             }
             options.watchFolder = a;
+        } else if (byKey && !a.startsWith(QLatin1String("--"))) {
+            bool ok = false;
+            const qlonglong key = a.toLongLong(&ok);
+            if (!ok || key < 1) {
+                *error = QStringLiteral("Chave de importação inválida: %1 (um número inteiro maior que zero)")
+                             .arg(a);
+                return std::nullopt;
+            }
+            options.importKeys << key;
         } else if (options.batch && !a.startsWith(QLatin1String("--"))) {
             options.importFiles << a;
         } else {
@@ -99,8 +115,12 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         *error = QStringLiteral("Informe a pasta a vigiar.");
         return std::nullopt;
     }
-    if (options.batch && !options.watch && options.importFiles.isEmpty()) {
+    if (options.command == Command::Import && options.importFiles.isEmpty()) {
         *error = QStringLiteral("Informe ao menos um arquivo de abastecimento para importar.");
+        return std::nullopt;
+    }
+    if (byKey && options.importKeys.isEmpty()) {
+        *error = QStringLiteral("Informe ao menos uma chave de importação.");
         return std::nullopt;
     }
     return options;
@@ -110,20 +130,31 @@ QString HostOptions::usage() {
     return QStringLiteral(
         "uso: epta-host [--db ARQUIVO] [--company N] [--user NOME] [--language N] [--modeless] [--headless]\n"
         "               [--plugin libepta.so] [--odbc \"CONEXÃO\"]\n"
-        "       epta-host import ARQUIVO... [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--process] "
-        "[--timeout S] [--json]\n"
-        "       epta-host watch PASTA [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--process] "
-        "[--interval S]\n"
-        "               [--timeout S] [--json]\n"
+        "       epta-host import ARQUIVO... [CONEXÃO E SESSÃO] [--process]\n"
+        "       epta-host watch PASTA [CONEXÃO E SESSÃO] [--process] [--interval S]\n"
+        "       epta-host process CHAVE... [CONEXÃO E SESSÃO]\n"
+        "       epta-host undo CHAVE... [CONEXÃO E SESSÃO]\n"
+        "  CONEXÃO E SESSÃO: [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--user NOME] [--timeout S] "
+        "[--json]\n"
         "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA\") em vez do arquivo de --db; a "
         "senha\n"
         "              vem de EPTA_ODBC_PASSWORD ou EPTA_ODBC_PASSWORD_FILE, nunca da linha de comando\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
-        "  import      sem tela: cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
+        "  import, watch, process e undo trabalham sem tela: não carregam o plug-in nem abrem janela alguma\n"
+        "  import      cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
-        "  --timeout   segundos sem progresso após os quais um arquivo é dado como falho (padrão 60)\n"
-        "  --json      um objeto JSON por arquivo na saída padrão; o registro legível vai para a saída de "
-        "erro\n"
+        "  process     processa cada importação, como o botão \"&Processar\" da tela: só uma importação na\n"
+        "              situação Importado (I); sai com 0 só quando todas terminaram processadas (R)\n"
+        "  undo        desfaz o processamento de cada importação, como o botão \"&Desfazer\": só uma\n"
+        "              importação na situação Processado (R); sai com 0 só quando todas terminaram "
+        "canceladas "
+        "(C)\n"
+        "  --timeout   segundos sem progresso (à espera de uma trava do banco de dados, por exemplo) após "
+        "os\n"
+        "              quais um arquivo ou uma importação é dado como falho (padrão 60)\n"
+        "  --json      um objeto JSON por arquivo ou importação na saída padrão; o registro legível vai para "
+        "a\n"
+        "              saída de erro\n"
         "  watch       importa cada arquivo .txt que aparece na PASTA assim que ele para de crescer e o "
         "move\n"
         "              para PASTA/importados/ ou PASTA/com-erros/; nunca importa o mesmo arquivo duas "

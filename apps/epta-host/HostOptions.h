@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,16 +17,24 @@ struct HostOptions {
     // ODBC connection string: the database is reached through unixODBC instead of the file of --db. It never
     // holds the password (see OdbcPassword).
     QString odbc;
-    // Batch mode: `epta-host import FILE... [--process]` loads each file without a display.
+    // A command: the work is done on the import service, without the plug-in and without a display (`batch`).
+    enum class Command {
+        Screens, // none: the plug-in's screens
+        Import,  // `import FILE... [--process]`: loads each file into a new import
+        Watch,   // `watch FOLDER`: imports each supply file that appears in the folder once it stops growing
+        Process, // `process KEY...`: processes each import
+        Undo     // `undo KEY...`: undoes each import's processing
+    };
+    Command command = Command::Screens;
+    bool batch = false; // any command
+    bool watch = false; // Command::Watch
     QStringList importFiles;
-    bool batch = false;
-    bool process = false;
-    // A file that makes no progress for this many seconds is ended as failed.
+    bool process = false; // --process of import and watch
+    QList<qlonglong> importKeys;
+    // A file or import that makes no progress for this many seconds is ended as failed.
     int timeoutSeconds = 60;
-    // One JSON object per file on standard output; the human log goes to standard error then.
+    // One JSON object per file or import on standard output; the human log goes to standard error then.
     bool json = false;
-    // `epta-host watch FOLDER`: imports each supply file that appears in the folder once it stops growing.
-    bool watch = false;
     QString watchFolder;
     int intervalSeconds = 5;
 

@@ -7,12 +7,24 @@
 
 ImportLookup::ImportLookup(platform::db::Connection& db, int company) : m_db(db), m_company(company) {}
 
-std::optional<ImportLookup::Import> ImportLookup::byKey(qlonglong key) const {
+QString ImportLookup::Import::summary() const {
+    return QStringLiteral("Importação %1: situação %2, linhas %3, com erro %4, processadas %5")
+        .arg(key)
+        .arg(state)
+        .arg(lines)
+        .arg(linesWithMessages)
+        .arg(processed);
+}
+
+std::optional<ImportLookup::Import> ImportLookup::byKey(qlonglong key, Copy copy) const {
     platform::db::ParamList params;
     params.add(QStringLiteral("ID"), key, platform::db::ParamKind::Number);
     params.add(QStringLiteral("EMPRESA"), m_company, platform::db::ParamKind::Number);
+    // The copy may be large: it is read only when asked for.
+    const QString copyColumn =
+        copy == Copy::Read ? QStringLiteral("I.ARQUIVO_IMPORTADO") : QStringLiteral("NULL ARQUIVO_IMPORTADO");
     const platform::db::ResultSet result =
-        m_db.select(QStringLiteral("SELECT I.SITUACAO, I.ARQUIVO_IMPORTADO,"
+        m_db.select(QStringLiteral("SELECT I.SITUACAO, %1,"
                                    " (SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
                                    "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA) LINHAS,"
                                    " (SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"
@@ -22,7 +34,8 @@ std::optional<ImportLookup::Import> ImportLookup::byKey(qlonglong key) const {
                                    "   WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"
                                    "     AND NVL(T.NUMERO_REQUISICAO, 0) <> 0) PROCESSADAS"
                                    " FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"
-                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID AND I.CODIGO_EMPRESA = :EMPRESA"),
+                                   " WHERE I.ID_IMPORTACAO_DADOS_EPTA = :ID AND I.CODIGO_EMPRESA = :EMPRESA")
+                        .arg(copyColumn),
                     params);
     if (result.rows.empty())
         return std::nullopt;

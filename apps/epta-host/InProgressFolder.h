@@ -6,8 +6,8 @@
 // The files a watcher has taken and not finished yet: `em-andamento/` inside the watched folder. A file is
 // claimed by renaming it in here before anything else is done with it, so that no other reader can take it
 // too (a rename moves the file or fails; it never leaves two), and it stays here until it is moved out by its
-// outcome. Beside a claimed file a note names the import it is being loaded into, written before the screen
-// is given the file, so before the first line is stored: a run that stopped half way leaves the file and its
+// outcome. Beside a claimed file a note names the import it is being loaded into, written before the file is
+// read, so before the first line is stored: a run that stopped half way leaves the file and its
 // note here, and the next run settles the file against that import instead of loading it again.
 class InProgressFolder {
 public:

@@ -14,6 +14,7 @@
 #include "platform/widgets/FontRegistry.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "shared/GeneralError.h"
+#include "shared/HandOver.h"
 #include "shared/LibraryObjects.h"
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
@@ -102,13 +103,7 @@ void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
             Application::showDefaultError(QString::fromUtf8(error.what()));
     });
     platform::db::Database& db = shared::DataModule_Library->Database1;
-    db.closeDataSets();
-    db.close(); // a handle attached by an earlier call is only detached
-    db.attach(hDBIDb);
-    const QString lines = shared::LeParametrosBDE();
-    db.detach();
-    db.setParams(lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    db.attach(hDBIDb);
+    shared::HandOver::attach(db, hDBIDb);
     bool ok = false;
     int language = db.paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     if (!ok)

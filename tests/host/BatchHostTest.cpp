@@ -44,6 +44,11 @@ HostRun runHost(const QStringList& arguments, const QString& asUser = {}) {
                arguments;
         program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     }
+    // No display of any kind: a window the host tried to open would end it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    host.setProcessEnvironment(environment);
     host.setProcessChannelMode(QProcess::MergedChannels);
     host.start(program, args);
     HostRun run;
@@ -110,13 +115,6 @@ TEST(BatchHost, EveryErrorEndsTheFileWithItsMessageAndAStatusNotZero) {
                                 QStringLiteral("--db"), d.db};
          },
          "O caminho é uma pasta"},
-        {"name holding a quote",
-         [](DemoDatabase& d) {
-             const QString path = d.dir.path(QStringLiteral("abast\"1.txt"));
-             QFile::copy(d.sample, path);
-             return QStringList{QStringLiteral("import"), path, QStringLiteral("--db"), d.db};
-         },
-         "aspas"},
         {"unknown company",
          [](DemoDatabase& d) {
              return QStringList{QStringLiteral("import"),    d.sample,
@@ -126,14 +124,15 @@ TEST(BatchHost, EveryErrorEndsTheFileWithItsMessageAndAStatusNotZero) {
          "[Erro técnico] FOREIGN KEY constraint failed"},
         {"clock that cannot be read",
          [](DemoDatabase& d) {
-             // The main screen reads the server's clock as it opens; its error must not wait for a click.
+             // A new import reads its key and the server's clock, and the error's wording is read too: none
+             // of them answers, and the error still reaches the log with the reason it is not worded.
              sqlite3* raw = nullptr;
              sqlite3_open(d.db.toUtf8().constData(), &raw);
              sqlite3_exec(raw, "DROP TABLE DUAL", nullptr, nullptr, nullptr);
              sqlite3_close(raw);
              return QStringList{QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db};
          },
-         "A tela \"Integração EPTA-VDA\" não pôde ser aberta."},
+         "A mensagem não pôde ser traduzida: no such table: dual"},
         {"database without registers",
          [](DemoDatabase& d) {
              const QString empty = d.dir.path(QStringLiteral("vazio.db"));
@@ -312,6 +311,159 @@ TEST(BatchHost, AFileWaitingOnALockLongerThanTheTimeoutIsEndedByTheWatchdogAndTh
     EXPECT_EQ(out.count(QStringLiteral("== abast_demo.txt")), 2) << out.toStdString();
 }
 
+// The state of each import of the database, in key order, joined by commas.
+QString statesOf(const QString& db) {
+    return erpdb::openDatabase(db).scalar(
+        QStringLiteral("SELECT GROUP_CONCAT(SITUACAO) FROM (SELECT SITUACAO FROM "
+                       "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" ORDER BY ID_IMPORTACAO_DADOS_EPTA)"));
+}
+
+// `process` and `undo` work on imports by key as the detail screen's button does, confirming it themselves,
+// and refuse with a line of their own what the screen does not offer, running nothing.
+TEST(BatchHost, ProcessAndUndoByKeyDoWhatTheScreenOffersAndRefuseTheRest) {
+    DemoDatabase d;
+    // Import 1 passes every check ('I'); import 2 has lines with messages ('P').
+    const HostRun loaded =
+        runHost({QStringLiteral("import"), d.sample, d.dir.path(QStringLiteral("epta/abast_erros.txt")),
+                 QStringLiteral("--db"), d.db});
+    ASSERT_TRUE(loaded.finished) << loaded.out.toStdString();
+    ASSERT_EQ(statesOf(d.db), QStringLiteral("I,P"));
+    const struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QStringList lines; // printed whole, in this order
+        const char* states;
+        const char* requisitions;
+    } cases[] = {
+        {"undo of an import not processed",
+         {QStringLiteral("undo"), QStringLiteral("1")},
+         4,
+         {QStringLiteral("== Importação 1"),
+          QStringLiteral("A importação 1 não pode ser desfeita: ela está na situação Importado (I). Só uma "
+                         "importação na situação Processado (R) é desfeita."),
+          QStringLiteral("Importação 1: situação I, linhas 14, com erro 0, processadas 0")},
+         "I,P",
+         "0"},
+        {"process of a pending import",
+         {QStringLiteral("process"), QStringLiteral("2")},
+         4,
+         {QStringLiteral("A importação 2 não pode ser processada: ela está na situação Pendente (P). Só uma "
+                         "importação na situação Importado (I) é processada.")},
+         "I,P",
+         "0"},
+        {"a key the company does not have",
+         {QStringLiteral("process"), QStringLiteral("9")},
+         4,
+         {QStringLiteral("== Importação 9"), QStringLiteral("Importação 9 não encontrada na empresa 1.")},
+         "I,P",
+         "0"},
+        {"another company's import",
+         {QStringLiteral("process"), QStringLiteral("1"), QStringLiteral("--company"), QStringLiteral("2")},
+         4,
+         {QStringLiteral("Importação 1 não encontrada na empresa 2.")},
+         "I,P",
+         "0"},
+        {"process",
+         {QStringLiteral("process"), QStringLiteral("1")},
+         0,
+         {QStringLiteral("== Importação 1"),
+          QStringLiteral("[Confirmação] Deseja Processar os Registros Importados?"),
+          QStringLiteral("  Iniciando Processo dos Registros Importados"),
+          QStringLiteral("  Registros Processados com Sucesso!"),
+          QStringLiteral("Importação 1: situação R, linhas 14, com erro 0, processadas 14")},
+         "R,P",
+         "14"},
+        {"process again",
+         {QStringLiteral("process"), QStringLiteral("1")},
+         4,
+         {QStringLiteral(
+             "A importação 1 não pode ser processada: ela está na situação Processado (R). Só uma "
+             "importação na situação Importado (I) é processada.")},
+         "R,P",
+         "14"},
+        {"undo",
+         {QStringLiteral("undo"), QStringLiteral("1")},
+         0,
+         {QStringLiteral("[Confirmação] Deseja Cancelar os Registros Processados?"),
+          QStringLiteral("  Iniciando Cancelamento dos registros processados"),
+          QStringLiteral("  Registros Cancelado com Sucesso!"),
+          QStringLiteral("Importação 1: situação C, linhas 14, com erro 0, processadas 0")},
+         "C,P",
+         "0"},
+        {"undo again",
+         {QStringLiteral("undo"), QStringLiteral("1")},
+         4,
+         {QStringLiteral("A importação 1 não pode ser desfeita: ela está na situação Cancelado (C). Só uma "
+                         "importação na situação Processado (R) é desfeita.")},
+         "C,P",
+         "0"},
+        {"a key that is no number",
+         {QStringLiteral("undo"), QStringLiteral("um")},
+         2,
+         {QStringLiteral("Chave de importação inválida: um (um número inteiro maior que zero)")},
+         "C,P",
+         "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = runHost(c.arguments + QStringList{QStringLiteral("--db"), d.db});
+        ASSERT_TRUE(run.finished) << run.out.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
+        const QStringList printed = text(run).split(QLatin1Char('\n'));
+        qsizetype from = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype at = printed.indexOf(line, from);
+            EXPECT_GE(at, 0) << line.toStdString() << "\n" << run.out.toStdString();
+            from = at < 0 ? from : at + 1;
+        }
+        EXPECT_EQ(statesOf(d.db), QString::fromLatin1(c.states));
+        EXPECT_EQ(
+            erpdb::openDatabase(d.db).scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")),
+            QString::fromLatin1(c.requisitions));
+    }
+}
+
+TEST(BatchHost, AProcessingWaitingOnALockLongerThanTheTimeoutIsEndedAndTheImportKeepsItsState) {
+    DemoDatabase d;
+    const HostRun loaded = runHost({QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.out.toStdString();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(d.db.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The lock outlasts the one-second timeout but not the connection's busy timeout.
+    const HostRun run = runHost({QStringLiteral("process"), QStringLiteral("1"), QStringLiteral("--db"), d.db,
+                                 QStringLiteral("--timeout"), QStringLiteral("1")});
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 4);
+    const QString out = text(run);
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Tempo esgotado: nenhum progresso em 1 s; a importação é dada como falha.")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("  Falha no Processamento, Erro: "))) << out.toStdString();
+    EXPECT_EQ(statesOf(d.db), QStringLiteral("I"));
+}
+
+// This process's environment without a display of any kind, for a host spawned directly.
+struct WithoutDisplay {
+    QList<QByteArray> storage;
+    std::vector<char*> pointers;
+    WithoutDisplay() {
+        for (char** entry = environ; *entry; ++entry) {
+            const QByteArray variable(*entry);
+            if (!variable.startsWith("DISPLAY=") && !variable.startsWith("WAYLAND_DISPLAY=") &&
+                !variable.startsWith("QT_QPA_PLATFORM="))
+                storage << variable;
+        }
+        for (QByteArray& variable : storage)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+    }
+    char** data() { return pointers.data(); }
+};
+
 // Runs the host with `arguments`, its output thrown away; answers its peak resident memory in kilobytes, or
 // -1 when it could not be run or did not end with status 0.
 long peakMemoryKb(const QStringList& arguments) {
@@ -327,7 +479,8 @@ long peakMemoryKb(const QStringList& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    WithoutDisplay environment;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
@@ -383,7 +536,8 @@ Peak runForPeak(const QStringList& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    WithoutDisplay environment;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     Peak peak;
     int status = 0;

@@ -383,7 +383,12 @@ TEST(HostPrograms, BatchImportTakesTheCleanSampleToRequisitionsAndBack) {
     erpdb::createDatabase(db, erpdb::DataSet::Demo);
     const QString sample = dir.path(QStringLiteral("epta/abast_demo.txt"));
 
+    // The commands run without a display of any kind: a window they tried to open would end them.
+    QProcessEnvironment withoutDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        withoutDisplay.remove(QString::fromLatin1(name));
     QProcess batch;
+    batch.setProcessEnvironment(withoutDisplay);
     batch.start(QStringLiteral(EPTA_HOST_PATH),
                 {QStringLiteral("import"), sample, QStringLiteral("--db"), db, QStringLiteral("--process")});
     ASSERT_TRUE(batch.waitForFinished(120000));
@@ -396,6 +401,7 @@ TEST(HostPrograms, BatchImportTakesTheCleanSampleToRequisitionsAndBack) {
               QStringLiteral("14"));
 
     QProcess failing;
+    failing.setProcessEnvironment(withoutDisplay);
     failing.start(QStringLiteral(EPTA_HOST_PATH),
                   {QStringLiteral("import"), dir.path(QStringLiteral("epta/abast_erros.txt")),
                    QStringLiteral("--db"), db});

@@ -47,7 +47,11 @@ struct HostRun {
 HostRun host(const QStringList& arguments,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
-    process.setProcessEnvironment(environment);
+    // No display of any kind: a window the host tried to open would end it.
+    QProcessEnvironment withoutDisplay = environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        withoutDisplay.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(withoutDisplay);
     process.start(QStringLiteral(EPTA_HOST_PATH), arguments);
     HostRun run;
     if (!process.waitForFinished(60000)) {
@@ -328,6 +332,10 @@ protected:
     }
     // Starts the load and waits until some of its lines are in the database.
     void startLoad() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(EPTA_HOST_PATH),
                       {QStringLiteral("import"), large, QStringLiteral("--odbc"), connectionString(db),
                        QStringLiteral("--timeout"), QStringLiteral("20")});

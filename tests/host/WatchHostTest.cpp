@@ -20,9 +20,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,10 +91,22 @@ struct Site {
     }
 };
 
+// The environment the host runs in: no display of any kind, so that a window it tried to open would end it.
+// `extra` adds or replaces variables.
+QProcessEnvironment withoutDisplay(const QList<QPair<QString, QString>>& extra = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : extra)
+        environment.insert(name, value);
+    return environment;
+}
+
 // epta-host running in the background, its two outputs collected as they come.
 class Host {
 public:
-    explicit Host(const QStringList& arguments) {
+    explicit Host(const QStringList& arguments, const QProcessEnvironment& environment = withoutDisplay()) {
+        m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(EPTA_HOST_PATH), arguments);
     }
     ~Host() {
@@ -201,6 +216,20 @@ TEST(HostReports, TheCommandLineOfWatchAndJson) {
           QStringLiteral("5")},
          "Opção desconhecida: --interval"},
         {{QStringLiteral("--json")}, "Opção desconhecida: --json"},
+        {{QStringLiteral("process"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("--json"),
+          QStringLiteral("--timeout"), QStringLiteral("5")},
+         nullptr},
+        {{QStringLiteral("undo"), QStringLiteral("3"), QStringLiteral("--company"), QStringLiteral("2")},
+         nullptr},
+        {{QStringLiteral("process")}, "Informe ao menos uma chave de importação."},
+        {{QStringLiteral("process"), QStringLiteral("0")},
+         "Chave de importação inválida: 0 (um número inteiro maior que zero)"},
+        {{QStringLiteral("undo"), QStringLiteral("abast.txt")},
+         "Chave de importação inválida: abast.txt (um número inteiro maior que zero)"},
+        {{QStringLiteral("undo"), QStringLiteral("1"), QStringLiteral("--process")},
+         "Opção desconhecida: --process"},
+        {{QStringLiteral("process"), QStringLiteral("1"), QStringLiteral("--interval"), QStringLiteral("5")},
+         "Opção desconhecida: --interval"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -214,6 +243,13 @@ TEST(HostReports, TheCommandLineOfWatchAndJson) {
     EXPECT_TRUE(watch->watch && watch->json && watch->process && watch->batch);
     EXPECT_EQ(watch->watchFolder, QStringLiteral("/srv/entrada"));
     EXPECT_EQ(watch->intervalSeconds, 10);
+    const auto process = HostOptions::parse(cases[8].arguments, nullptr);
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->command, HostOptions::Command::Process);
+    EXPECT_TRUE(process->batch && process->json && !process->watch);
+    EXPECT_EQ(process->importKeys, (QList<qlonglong>{1, 2}));
+    EXPECT_EQ(process->timeoutSeconds, 5);
+    EXPECT_EQ(HostOptions::parse(cases[9].arguments, nullptr)->command, HostOptions::Command::Undo);
 }
 
 TEST(HostReports, CountsAndKeysReadBackAsTheWholeNumbersTheyAre) {
@@ -329,6 +365,55 @@ TEST(FolderWatch, EachDroppedFileIsImportedOnceAndMovedByItsOutcome) {
     EXPECT_TRUE(host.log().contains(QStringLiteral("Encerrado por sinal, entre um arquivo e outro.")));
 }
 
+// The workstation's code page reaches the watcher as it reaches the load: a file written in IBM850 with
+// accented text, taken by one run and dropped again after a restart, is known as taken by the copy its import
+// keeps, and is not imported a second time. The watcher runs without the plug-in.
+TEST(FolderWatch, AnAccentedFileInTheWorkstationsCodePageIsKnownAsTakenAfterARestart) {
+    Site site;
+    QFile sample(site.sample("abast_demo.txt"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray windows1252 = sample.readAll();
+    QStringDecoder fromSample("Windows-1252");
+    QStringEncoder toIbm850("IBM850");
+    ASSERT_TRUE(toIbm850.isValid());
+    const QByteArray ibm850 = toIbm850.encode(fromSample.decode(windows1252));
+    ASSERT_NE(ibm850, windows1252) << "the sample's accents are written differently in IBM850";
+    const auto drop = [&] {
+        QFile out(QDir(site.folder).filePath(QStringLiteral("abast.txt")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ibm850);
+    };
+    const QProcessEnvironment environment =
+        withoutDisplay({{QStringLiteral("EPTA_CODE_PAGE"), QStringLiteral("IBM850")}});
+    drop();
+    {
+        Host host(watchArguments(site), environment);
+        ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(host.pid()));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(maps.readAll().contains("/libepta.so")) << "the watcher loaded the plug-in";
+        EXPECT_TRUE(host.stop()) << host.story();
+        EXPECT_EQ(host.reports().value(0)[QStringLiteral("ok")], QJsonValue(true)) << host.story();
+    }
+    EXPECT_EQ(site.scalar(QStringLiteral("SELECT TRIM(IDENTIFICADOR_CUSTOMIZADO) FROM "
+                                         "\"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" ORDER BY "
+                                         "ID_IMPORTACAO_DADOS_EPTA_ITEM LIMIT 1")),
+              QStringLiteral("CAMINHÃO VOLVO FH"))
+        << "the load read the file in IBM850";
+    drop();
+    {
+        Host host(watchArguments(site), environment);
+        ASSERT_TRUE(host.waitFor([&] { return host.out().count('\n') >= 1; })) << host.story();
+        EXPECT_TRUE(host.stop()) << host.story();
+        const QJsonObject report = host.reports().value(0);
+        EXPECT_TRUE(report[QStringLiteral("alreadyImported")].toBool()) << host.story();
+        EXPECT_EQ(report[QStringLiteral("key")].toInteger(), 1) << host.story();
+    }
+    EXPECT_EQ(site.imports(), 1);
+    EXPECT_EQ(site.in(QStringLiteral("importados")),
+              (QStringList{QStringLiteral("abast-2.txt"), QStringLiteral("abast.txt")}));
+}
+
 TEST(FolderWatch, AFileStillBeingWrittenIsNotTakenEarly) {
     Site site;
     QFile source(site.sample("abast_demo.txt"));
@@ -438,14 +523,16 @@ TEST(HostReports, AFileRefusedBeforeLoadingReportsItsOutcomeLikeAnyOther) {
     ASSERT_TRUE(QFile::copy(site.sample("abast_demo.txt"), quoted));
     const QString missing = site.dir.path(QStringLiteral("nada.txt"));
     const QString folder = site.dir.path(QStringLiteral("epta"));
-    Host host({QStringLiteral("import"), missing, folder, quoted, site.sample("abast_demo.txt"),
+    const QString pipe = site.dir.path(QStringLiteral("fila.txt"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    Host host({QStringLiteral("import"), missing, folder, pipe, quoted, site.sample("abast_demo.txt"),
                QStringLiteral("--db"), site.db, QStringLiteral("--json")});
     ASSERT_TRUE(host.finish()) << host.story();
     EXPECT_EQ(host.exitCode(), 4);
     const QList<QJsonObject> reports = host.reports();
-    ASSERT_EQ(reports.size(), 4) << host.story();
+    ASSERT_EQ(reports.size(), 5) << host.story();
     const char* reasons[] = {"Arquivo não encontrado: ", "O caminho é uma pasta, não um arquivo: ",
-                             "O diálogo de arquivos não aceita nomes com aspas"};
+                             "O caminho não é um arquivo comum: "};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const QJsonObject& r = reports[i];
@@ -456,10 +543,76 @@ TEST(HostReports, AFileRefusedBeforeLoadingReportsItsOutcomeLikeAnyOther) {
         EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(reasons[i]))) << errors[0].toStdString();
         EXPECT_FALSE(r.contains(QStringLiteral("key")));
     }
-    // The file after them still loads, and its report has the same fields.
-    EXPECT_EQ(reports[3][QStringLiteral("ok")], QJsonValue(true));
-    EXPECT_EQ(reports[3][QStringLiteral("state")], QJsonValue(QStringLiteral("I")));
-    EXPECT_EQ(reports[3][QStringLiteral("errors")], QJsonValue(QJsonArray()));
+    // The files after them still load, and their reports have the same fields. A name with a quote, which
+    // the screens' file dialog could not be given, loads like any other name: no dialog is asked any more.
+    for (int i = 3; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i][QStringLiteral("ok")], QJsonValue(true));
+        EXPECT_EQ(reports[i][QStringLiteral("state")], QJsonValue(QStringLiteral("I")));
+        EXPECT_EQ(reports[i][QStringLiteral("errors")], QJsonValue(QJsonArray()));
+    }
+    EXPECT_EQ(site.scalar(QStringLiteral("SELECT NOME_ARQUIVO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE "
+                                         "ID_IMPORTACAO_DADOS_EPTA = %1")
+                              .arg(reports[3][QStringLiteral("key")].toInteger())),
+              QStringLiteral("abast\"1"));
+}
+
+TEST(HostReports, ProcessAndUndoWriteOneObjectPerKeyAndAServerFailureLeavesTheImportAsItWas) {
+    Site site;
+    {
+        Host loaded({QStringLiteral("import"), site.sample("abast_demo.txt"), site.sample("abast_demo.txt"),
+                     QStringLiteral("--db"), site.db});
+        ASSERT_TRUE(loaded.finish()) << loaded.story();
+        ASSERT_EQ(loaded.exitCode(), 0) << loaded.story();
+    }
+    site.exec(QStringLiteral("CREATE TRIGGER RECUSA BEFORE INSERT ON \"VELDA_MAT.REQUISICAO\" "
+                             "BEGIN SELECT RAISE(ABORT, 'requisição recusada pelo teste'); END"));
+    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("9")};
+    Host refused(QStringList{QStringLiteral("process")} + keys +
+                 QStringList{QStringLiteral("--db"), site.db, QStringLiteral("--json")});
+    ASSERT_TRUE(refused.finish()) << refused.story();
+    EXPECT_EQ(refused.exitCode(), 4);
+    EXPECT_FALSE(refused.out().contains("Importação 1:")) << "nothing but the reports on standard output";
+    QList<QJsonObject> reports = refused.reports();
+    ASSERT_EQ(reports.size(), 3) << refused.story();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i][QStringLiteral("key")].toInteger(), i + 1);
+        EXPECT_EQ(reports[i][QStringLiteral("state")], QJsonValue(QStringLiteral("I")));
+        EXPECT_EQ(reports[i][QStringLiteral("ok")], QJsonValue(false));
+        const QStringList errors = strings(reports[i][QStringLiteral("errors")]);
+        ASSERT_EQ(errors.size(), 1) << refused.story();
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha no Processamento, Erro: ")));
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("requisição recusada pelo teste")));
+    }
+    EXPECT_EQ(reports[2],
+              (QJsonObject{{QStringLiteral("key"), 9},
+                           {QStringLiteral("state"), QJsonValue::Null},
+                           {QStringLiteral("ok"), false},
+                           {QStringLiteral("errors"),
+                            QJsonArray{QStringLiteral("Importação 9 não encontrada na empresa 1.")}}}));
+    EXPECT_EQ(site.importRows(), (QStringList{QStringLiteral("1|I|14|0"), QStringLiteral("2|I|14|0")}));
+
+    site.exec(QStringLiteral("DROP TRIGGER RECUSA"));
+    Host processed({QStringLiteral("process"), QStringLiteral("1"), QStringLiteral("2"),
+                    QStringLiteral("--db"), site.db, QStringLiteral("--json")});
+    ASSERT_TRUE(processed.finish()) << processed.story();
+    EXPECT_EQ(processed.exitCode(), 0) << processed.story();
+    Host undone({QStringLiteral("undo"), QStringLiteral("2"), QStringLiteral("--db"), site.db,
+                 QStringLiteral("--json")});
+    ASSERT_TRUE(undone.finish()) << undone.story();
+    EXPECT_EQ(undone.exitCode(), 0) << undone.story();
+    reports = processed.reports() + undone.reports();
+    ASSERT_EQ(reports.size(), 3);
+    const char* states[] = {"R", "R", "C"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i][QStringLiteral("key")].toInteger(), i == 0 ? 1 : 2);
+        EXPECT_EQ(reports[i][QStringLiteral("state")], QJsonValue(QString::fromLatin1(states[i])));
+        EXPECT_EQ(reports[i][QStringLiteral("ok")], QJsonValue(true));
+        EXPECT_EQ(reports[i][QStringLiteral("errors")], QJsonValue(QJsonArray()));
+    }
+    EXPECT_EQ(site.importRows(), (QStringList{QStringLiteral("1|R|14|14"), QStringLiteral("2|C|14|0")}));
 }
 
 TEST(HostReports, EveryFileOfARunEchoesEachLineOfItsLogOnce) {
