@@ -20,6 +20,7 @@ QString quotedName(QString name) {
 } // namespace
 
 SequenceCounters::~SequenceCounters() {
+    m_counterQuery.reset();
     if (m_sidecar)
         sqlite3_close_v2(m_sidecar);
 }
@@ -109,6 +110,7 @@ void SequenceCounters::dropMovedSidecar() {
     int moved = 0;
     if (sqlite3_file_control(m_sidecar, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
         return;
+    m_counterQuery.reset();
     sqlite3_close_v2(m_sidecar);
     m_sidecar = nullptr;
     m_initialisedCounters.clear();
@@ -181,22 +183,31 @@ std::optional<std::int64_t> SequenceCounters::reserve(const QString& name, const
     }
 }
 
+// Read before every value handed out from memory, so the statement is kept prepared; it is reset at once,
+// so no read transaction stays open on the file.
 bool SequenceCounters::counterCovers(const QString& name, const Block& block) {
+    std::optional<std::int64_t> value;
     try {
-        Statement counter(sidecar(), QStringLiteral("SELECT LAST_VALUE FROM SEQUENCE_VALUE WHERE NAME = ?1 "
-                                                    "AND typeof(LAST_VALUE) = 'integer'"));
-        counter.bind(1, name);
-        if (!counter.step())
-            return false;
-        const std::int64_t value = counter.integer(0);
-        return block.definition.increment > 0 ? value >= block.last : value <= block.last;
+        if (!m_counterQuery)
+            m_counterQuery = std::make_unique<Statement>(
+                sidecar(), QStringLiteral("SELECT LAST_VALUE FROM SEQUENCE_VALUE "
+                                          "WHERE NAME = ?1 AND typeof(LAST_VALUE) = "
+                                          "'integer'"));
+        m_counterQuery->bind(1, name);
+        if (m_counterQuery->step())
+            value = m_counterQuery->integer(0);
+        m_counterQuery->reset();
     } catch (const SidecarError&) {
         throw;
     } catch (const Error& error) {
+        m_counterQuery.reset();
         throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser lido: %2")
                                .arg(sidecarPath(), error.message()),
                            error.engineText());
     }
+    if (!value)
+        return false;
+    return block.definition.increment > 0 ? *value >= block.last : *value <= block.last;
 }
 
 bool SequenceCounters::keyInUse(const Definition& definition, std::int64_t value) const {

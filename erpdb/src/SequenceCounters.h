@@ -6,15 +6,15 @@
 // counter in one durable write and hands them out from memory, as a server's sequence cache does: after a
 // crash the rest of the block is skipped, never handed out again.
 
+#include "Sqlite.h"
 #include "erpdb/ErpDb.h"
 
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
-
-struct sqlite3;
 
 namespace erpdb::detail {
 
@@ -76,6 +76,7 @@ private:
 
     sqlite3* m_db;
     sqlite3* m_sidecar = nullptr;
+    std::unique_ptr<Statement> m_counterQuery; // on m_sidecar, finalized before it closes
     std::set<QString> m_initialisedCounters;
     std::map<QString, std::int64_t> m_currentValues;
     std::map<QString, Block> m_blocks;
