@@ -20,7 +20,7 @@ QString quotedName(QString name) {
 } // namespace
 
 SequenceCounters::~SequenceCounters() {
-    m_counterQuery.reset();
+    m_blockQuery.reset();
     if (m_sidecar)
         sqlite3_close_v2(m_sidecar);
 }
@@ -92,8 +92,12 @@ sqlite3* SequenceCounters::sidecar() {
         sqlite3_busy_timeout(handle, 5000);
         if (!inMemory)
             exec(handle, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
+        // SEQUENCE_REPAIR counts, per sequence, the times a connection found the counter behind the keys in
+        // use (a lost, older or damaged file) and moved it forward: blocks reserved before that are suspect.
         exec(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS SEQUENCE_VALUE ("
-                                    "NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL)"));
+                                    "NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL); "
+                                    "CREATE TABLE IF NOT EXISTS SEQUENCE_REPAIR ("
+                                    "NAME TEXT PRIMARY KEY, REPAIRS INTEGER NOT NULL)"));
     } catch (const Error& error) {
         sqlite3_close_v2(handle);
         throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser lido: %2")
@@ -110,7 +114,7 @@ void SequenceCounters::dropMovedSidecar() {
     int moved = 0;
     if (sqlite3_file_control(m_sidecar, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
         return;
-    m_counterQuery.reset();
+    m_blockQuery.reset();
     sqlite3_close_v2(m_sidecar);
     m_sidecar = nullptr;
     m_initialisedCounters.clear();
@@ -135,22 +139,34 @@ std::int64_t SequenceCounters::floorOf(const QString& name, const Definition& de
 // A counter missing from the sidecar (a new file, or one that was lost) starts at the sequence's first value,
 // or past the highest key of the table the sequence feeds; one behind that (an older copy of the file) is
 // moved forward, and so is one that is not a whole number (a damaged or hand-edited file), which counts for
-// nothing. No key already in use is handed out again.
+// nothing. No key already in use is handed out again. Such a repair is counted in the same transaction, so
+// every connection holding a block of the sequence drops it before handing out another value.
 void SequenceCounters::initialiseCounter(const QString& name, const Definition& definition) {
     const std::int64_t first = floorOf(name, definition);
     sqlite3* side = sidecar();
     try {
-        Statement raise(side,
-                        definition.increment > 0
-                            ? QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
-                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = CASE WHEN "
-                                             "typeof(LAST_VALUE) = 'integer' THEN max(LAST_VALUE, "
-                                             "excluded.LAST_VALUE) ELSE excluded.LAST_VALUE END")
-                            : QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
-                                             "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = "
-                                             "excluded.LAST_VALUE WHERE typeof(LAST_VALUE) <> 'integer'"));
+        Savepoint transaction(side, "INICIALIZA_SEQUENCIA");
+        Statement raise(
+            side, definition.increment > 0
+                      ? QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
+                                       "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = excluded.LAST_VALUE "
+                                       "WHERE typeof(LAST_VALUE) <> 'integer' OR LAST_VALUE < "
+                                       "excluded.LAST_VALUE RETURNING 1")
+                      : QStringLiteral("INSERT INTO SEQUENCE_VALUE (NAME, LAST_VALUE) VALUES (?1, ?2) "
+                                       "ON CONFLICT (NAME) DO UPDATE SET LAST_VALUE = "
+                                       "excluded.LAST_VALUE WHERE typeof(LAST_VALUE) <> 'integer' "
+                                       "RETURNING 1"));
         raise.bind(1, name).bind(2, first - definition.increment);
+        // A row comes back only when the counter was created or moved.
+        const bool repaired = raise.step();
         raise.run();
+        if (repaired) {
+            Statement count(side, QStringLiteral("INSERT INTO SEQUENCE_REPAIR (NAME, REPAIRS) VALUES (?1, 1) "
+                                                 "ON CONFLICT (NAME) DO UPDATE SET REPAIRS = REPAIRS + 1"));
+            count.bind(1, name);
+            count.run();
+        }
+        transaction.release();
     } catch (const Error& error) {
         throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser gravado: %2")
                                .arg(sidecarPath(), error.message()),
@@ -159,7 +175,8 @@ void SequenceCounters::initialiseCounter(const QString& name, const Definition& 
     m_initialisedCounters.insert(name);
 }
 
-std::optional<std::int64_t> SequenceCounters::reserve(const QString& name, const Definition& definition) {
+std::optional<SequenceCounters::Reservation> SequenceCounters::reserve(const QString& name,
+                                                                       const Definition& definition) {
     try {
         // One statement in its own autocommit transaction, synced before any value of the block is handed
         // out: atomic against every other connection, and after a crash the counter stands past every value
@@ -167,13 +184,15 @@ std::optional<std::int64_t> SequenceCounters::reserve(const QString& name, const
         // plus one would be one): it is set up again.
         Statement next(sidecar(), QStringLiteral("UPDATE SEQUENCE_VALUE SET LAST_VALUE = LAST_VALUE + ?1 "
                                                  "WHERE NAME = ?2 AND typeof(LAST_VALUE) = 'integer' "
-                                                 "RETURNING LAST_VALUE"));
+                                                 "RETURNING LAST_VALUE, ifnull((SELECT REPAIRS FROM "
+                                                 "SEQUENCE_REPAIR WHERE SEQUENCE_REPAIR.NAME = "
+                                                 "SEQUENCE_VALUE.NAME), 0)"));
         next.bind(1, definition.increment * definition.cacheSize).bind(2, name);
         if (!next.step())
             return std::nullopt;
-        const std::int64_t value = next.integer(0);
+        const Reservation reserved{next.integer(0), next.integer(1)};
         next.run();
-        return value;
+        return reserved;
     } catch (const SidecarError&) {
         throw;
     } catch (const Error& error) {
@@ -185,52 +204,46 @@ std::optional<std::int64_t> SequenceCounters::reserve(const QString& name, const
 
 // Read before every value handed out from memory, so the statement is kept prepared; it is reset at once,
 // so no read transaction stays open on the file.
-bool SequenceCounters::counterCovers(const QString& name, const Block& block) {
-    std::optional<std::int64_t> value;
+bool SequenceCounters::blockStillSound(const QString& name, const Block& block) {
+    std::optional<std::int64_t> counter;
+    std::int64_t repairs = 0;
     try {
-        if (!m_counterQuery)
-            m_counterQuery = std::make_unique<Statement>(
-                sidecar(), QStringLiteral("SELECT LAST_VALUE FROM SEQUENCE_VALUE "
-                                          "WHERE NAME = ?1 AND typeof(LAST_VALUE) = "
-                                          "'integer'"));
-        m_counterQuery->bind(1, name);
-        if (m_counterQuery->step())
-            value = m_counterQuery->integer(0);
-        m_counterQuery->reset();
+        if (!m_blockQuery)
+            m_blockQuery = std::make_unique<Statement>(
+                sidecar(), QStringLiteral("SELECT v.LAST_VALUE, ifnull(r.REPAIRS, 0) FROM SEQUENCE_VALUE v "
+                                          "LEFT JOIN SEQUENCE_REPAIR r ON r.NAME = v.NAME "
+                                          "WHERE v.NAME = ?1 AND typeof(v.LAST_VALUE) = 'integer'"));
+        m_blockQuery->bind(1, name);
+        if (m_blockQuery->step()) {
+            counter = m_blockQuery->integer(0);
+            repairs = m_blockQuery->integer(1);
+        }
+        m_blockQuery->reset();
     } catch (const SidecarError&) {
         throw;
     } catch (const Error& error) {
-        m_counterQuery.reset();
+        m_blockQuery.reset();
         throw SidecarError(QStringLiteral("O arquivo de sequências %1 não pôde ser lido: %2")
                                .arg(sidecarPath(), error.message()),
                            error.engineText());
     }
-    if (!value)
+    if (!counter || repairs != block.repairs)
         return false;
-    return block.definition.increment > 0 ? *value >= block.last : *value <= block.last;
-}
-
-bool SequenceCounters::keyInUse(const Definition& definition, std::int64_t value) const {
-    if (definition.keyTable.isEmpty() || definition.keyColumn.isEmpty())
-        return false;
-    Statement used(m_db, QStringLiteral("SELECT 1 FROM main.%2 WHERE %1 = ?1")
-                             .arg(quotedName(definition.keyColumn), quotedName(definition.keyTable)));
-    used.bind(1, value);
-    return used.step();
+    return block.definition.increment > 0 ? *counter >= block.last : *counter <= block.last;
 }
 
 // A value held in memory is handed out only while nothing says another connection may hand it out too: the
 // file it was reserved from is still in place (checked by the caller), its counter was not set back behind
-// the block (an older copy restored while we had it open, a hand edit), and the table does not hold the value
-// already (a key written by hand, or handed out by a connection that drew from a counter set back and moved
-// forward again). When in doubt the rest of the block is dropped and a new one reserved past the floor: gaps
-// are allowed, a key twice never is.
+// the block (an older copy restored while we had it open, a hand edit), and no connection has had to repair
+// the counter since the block was reserved (it went back and was moved forward again, maybe past this block,
+// by a connection that may hand out these very values). When in doubt the rest of the block is dropped and a
+// new one reserved past the keys in use: gaps are allowed, a key twice never is.
 std::optional<std::int64_t> SequenceCounters::takeFromBlock(const QString& name) {
     auto held = m_blocks.extract(name);
     if (held.empty())
         return std::nullopt;
     Block& block = held.mapped();
-    if (!counterCovers(name, block) || keyInUse(block.definition, block.next)) {
+    if (!blockStillSound(name, block)) {
         m_initialisedCounters.erase(name);
         return std::nullopt;
     }
@@ -254,23 +267,22 @@ std::int64_t SequenceCounters::nextval(const QString& rawName) {
         dropMovedSidecar();
         if (!m_initialisedCounters.contains(name))
             initialiseCounter(name, def);
-        const auto last = reserve(name, def);
-        if (!last) {
+        const auto reserved = reserve(name, def);
+        if (!reserved) {
             // The counter vanished (the file was emptied while we had it open): set it up again.
             m_initialisedCounters.erase(name);
             continue;
         }
-        const std::int64_t first = *last - def.increment * (def.cacheSize - 1);
+        const std::int64_t first = reserved->last - def.increment * (def.cacheSize - 1);
         const auto previous = m_currentValues.find(name);
-        if ((def.increment > 0 && previous != m_currentValues.end() && first <= previous->second) ||
-            keyInUse(def, first)) {
-            // The file went back (an older copy put in its place while we had it open), or the key is in the
-            // table already: raise the counter past the keys in use and draw again.
+        if (def.increment > 0 && previous != m_currentValues.end() && first <= previous->second) {
+            // The file went back (an older copy put in its place while we had it open): raise it past the
+            // keys in use and draw again.
             m_initialisedCounters.erase(name);
             continue;
         }
-        if (first != *last)
-            m_blocks[name] = Block{def, first + def.increment, *last};
+        if (first != reserved->last)
+            m_blocks[name] = Block{def, first + def.increment, reserved->last, reserved->repairs};
         m_currentValues[name] = first;
         return first;
     }

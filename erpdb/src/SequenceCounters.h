@@ -51,6 +51,11 @@ private:
         Definition definition;
         std::int64_t next = 0;
         std::int64_t last = 0;
+        std::int64_t repairs = 0; // of the counter, when the block was reserved
+    };
+    struct Reservation {
+        std::int64_t last = 0;
+        std::int64_t repairs = 0;
     };
 
     Definition definition(const QString& name) const;
@@ -65,18 +70,16 @@ private:
     std::int64_t floorOf(const QString& name, const Definition& definition) const;
     // Raises the counter to the floor (creating it when missing); a stale copy of the file is repaired here.
     void initialiseCounter(const QString& name, const Definition& definition);
-    // Moves the counter past one block; answers the block's last value.
-    std::optional<std::int64_t> reserve(const QString& name, const Definition& definition);
+    // Moves the counter past one block; answers the block's last value and the counter's repairs.
+    std::optional<Reservation> reserve(const QString& name, const Definition& definition);
     // The next value of the block held for `name`, when there is one and it is still safe to hand out.
     std::optional<std::int64_t> takeFromBlock(const QString& name);
-    // Whether the counter in the file still stands at or past the block's last value.
-    bool counterCovers(const QString& name, const Block& block);
-    // Whether the table the sequence feeds already holds `value` as a key.
-    bool keyInUse(const Definition& definition, std::int64_t value) const;
+    // Whether the counter in the file still stands at or past the block's last value, unrepaired since.
+    bool blockStillSound(const QString& name, const Block& block);
 
     sqlite3* m_db;
     sqlite3* m_sidecar = nullptr;
-    std::unique_ptr<Statement> m_counterQuery; // on m_sidecar, finalized before it closes
+    std::unique_ptr<Statement> m_blockQuery; // on m_sidecar, finalized before it closes
     std::set<QString> m_initialisedCounters;
     std::map<QString, std::int64_t> m_currentValues;
     std::map<QString, Block> m_blocks;

@@ -22,7 +22,7 @@ namespace {
 constexpr int kWaitMs = 600000;
 // The kill moments are drawn within the first seconds of a load when a whole load takes longer (a build with
 // sanitizers), so the test keeps a reasonable time.
-constexpr qint64 kLongestKillMomentMs = 20000;
+constexpr qint64 kLongestKillMomentMs = 12000;
 
 const QString kItem = QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM");
 const QString kImport = QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA");

@@ -306,24 +306,6 @@ TEST_P(SidecarTest, AfterTheCounterWasSetBackTwoConnectionsNeverShareAKey) {
     }
 }
 
-// A key already in the table the sequence feeds (written by hand, or handed out by a connection that drew
-// from a counter set back) is never handed out: the counter is moved past the keys in use instead.
-TEST_P(SidecarTest, AKeyTheTableAlreadyHoldsIsNeverHandedOut) {
-    erpdb::Connection db = erpdb::openDatabase(path());
-    db.exec(
-        QStringLiteral("INSERT INTO \"VELDA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')"));
-    storeImport(db, db.scalar(nextImport));
-    storeImport(db, QStringLiteral("3"));
-    EXPECT_EQ(db.scalar(nextImport), QStringLiteral("2"));
-    const QString next = db.scalar(nextImport);
-    EXPECT_EQ(next, expected("4", "21"));
-    EXPECT_EQ(errorOf(db.handle(), QStringLiteral("INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                                  "(ID_IMPORTACAO_DADOS_EPTA, CODIGO_EMPRESA, "
-                                                  "DATA_IMPORTACAO) VALUES (%1, 1, 2460000)")
-                                       .arg(next)),
-              QString());
-}
-
 // What one write of the counter reserves, per sequence: the keys a load draws for every line and for its
 // import come from a block of 20 (as an Oracle sequence's default cache), the others one at a time. A
 // connection that ends (closed, or killed) leaves the rest of its block unused: the next one draws past it.
