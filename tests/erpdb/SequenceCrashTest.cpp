@@ -138,13 +138,15 @@ TEST(SequenceCrash, LoadsKilledAtRandomMomentsNeverHandOutAKeyTwice) {
     SCOPED_TRACE(testing::Message() << "kill moments drawn with seed " << seed);
     std::mt19937 random(seed);
 
-    // A whole load first: how long one takes here gives the span the kill moments are drawn from.
-    QElapsedTimer whole;
-    whole.start();
-    ASSERT_EQ(load(d, file), 0);
-    const qint64 span = std::min(whole.elapsed(), kLongestKillMomentMs);
-    std::printf("a whole load of 20,000 lines took %lld ms; kill moments drawn within %lld ms\n",
-                static_cast<long long>(whole.elapsed()), static_cast<long long>(span));
+    // A tenth of the load first: the time per line stays flat as a file grows, so ten times what it takes
+    // here is about what a whole load takes, the span the kill moments are drawn from.
+    QElapsedTimer tenth;
+    tenth.start();
+    ASSERT_EQ(load(d, d.supplyFile(QStringLiteral("abast_2000.txt"), 2000, 4)), 0);
+    const qint64 whole = 10 * tenth.elapsed();
+    const qint64 span = std::min(whole, kLongestKillMomentMs);
+    std::printf("a load of 2,000 lines took %lld ms; kill moments drawn within %lld ms\n",
+                static_cast<long long>(tenth.elapsed()), static_cast<long long>(span));
     expectSound(d);
 
     for (int round = 1; round <= 10; ++round) {
