@@ -151,16 +151,20 @@ void createDatabase(const QString& path, DataSet dataSet) {
         detail::exec(db, QStringLiteral("BEGIN"));
         detail::exec(db, QString::fromUtf8(schemaSql()));
         detail::PrecisionChecks::install(db);
-        Statement sequence(db, QStringLiteral("INSERT INTO ERPDB_SEQUENCE (NAME, START_WITH, INCREMENT_BY, "
-                                              "KEY_TABLE, KEY_COLUMN) VALUES (?1, 1, 1, ?2, ?3)"));
+        Statement sequence(
+            db, QStringLiteral("INSERT INTO ERPDB_SEQUENCE (NAME, START_WITH, INCREMENT_BY, "
+                               "KEY_TABLE, KEY_COLUMN, CACHE_SIZE) VALUES (?1, 1, 1, ?2, ?3, ?4)"));
         for (const SequenceDefinition& definition : sequenceDefinitions()) {
             sequence.reset();
-            sequence.bind(1, definition.name).bind(2, definition.keyTable).bind(3, definition.keyColumn);
+            sequence.bind(1, definition.name)
+                .bind(2, definition.keyTable)
+                .bind(3, definition.keyColumn)
+                .bind(4, definition.cacheSize);
             sequence.run();
         }
         Statement fact(db, QStringLiteral("INSERT INTO ERPDB_INFO (NAME, VALUE) VALUES (?1, ?2)"));
         const QList<QPair<QString, QString>> facts = {
-            {QStringLiteral("VERSAO_ESQUEMA"), QStringLiteral("2")},
+            {QStringLiteral("VERSAO_ESQUEMA"), QStringLiteral("3")},
             {QStringLiteral("CONJUNTO_DADOS"),
              dataSet == DataSet::Demo ? QStringLiteral("demo") : QStringLiteral("empty")},
             {QStringLiteral("CRIADO_EM"), QDateTime::currentDateTime().toString(Qt::ISODate)},
