@@ -491,6 +491,19 @@ long peakMemoryKb(const QStringList& arguments) {
     return usage.ru_maxrss;
 }
 
+// The peak resident memory in kilobytes of `epta-host import` of a generated file of `lines` supplies on a
+// new demo database, with `options` after the database; -1 when the file could not be made or the host
+// did not end with status 0.
+long peakOfImport(int lines, const QStringList& options) {
+    DemoDatabase d;
+    const QString file = d.dir.path(QStringLiteral("abast_%1.txt").arg(lines));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(erpdb::generateSupplyFile(lines, 1, 11)) < 0)
+        return -1;
+    out.close();
+    return peakMemoryKb(QStringList{QStringLiteral("import"), file, QStringLiteral("--db"), d.db} + options);
+}
+
 TEST(BatchHost, PeakMemoryOfALoadDoesNotGrowWithTheFilesLength) {
     // Two loads of 20,000 and 200,000 lines take longer than the whole suite may: run on demand.
     if (qEnvironmentVariableIsEmpty("EPTA_LONG_TESTS"))
@@ -502,13 +515,7 @@ TEST(BatchHost, PeakMemoryOfALoadDoesNotGrowWithTheFilesLength) {
     long peak[2] = {};
     const int lines[2] = {20000, 200000};
     for (int i = 0; i < 2; ++i) {
-        DemoDatabase d;
-        const QString file = d.dir.path(QStringLiteral("abast_%1.txt").arg(lines[i]));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(erpdb::generateSupplyFile(lines[i], 1, 11));
-        out.close();
-        peak[i] = peakMemoryKb({QStringLiteral("import"), file, QStringLiteral("--db"), d.db});
+        peak[i] = peakOfImport(lines[i], {});
         ASSERT_GT(peak[i], 0) << lines[i] << " lines: the load did not end with status 0";
     }
     std::printf("peak resident memory: %ld KB for %d lines, %ld KB for %d lines\n", peak[0], lines[0],
@@ -610,6 +617,33 @@ TEST(BatchHost, ZerosAfterTheLastLineAreNeitherHeldNorStored) {
               QString::fromLatin1(line));
 }
 
+// The same 1,000 sample lines twice: as they are (`without`), and each followed by zeros up to about 98 KB
+// (`with`), past the layout's 202 characters; both made as sparse files.
+struct PaddedLines {
+    static constexpr int kLines = 1000;
+    static constexpr qint64 kZeros = 98000;
+
+    explicit PaddedLines(const DemoDatabase& d) {
+        QByteArray line = firstSampleLine(d);
+        line.chop(2);
+        if (line.size() != 202)
+            return;
+        QList<QPair<qint64, QByteArray>> plain, padded;
+        for (int i = 0; i < kLines; ++i) {
+            plain.append({i * (line.size() + 2), line + "\r\n"});
+            const qint64 at = i * (line.size() + kZeros + 2);
+            padded.append({at, line});
+            padded.append({at + line.size() + kZeros, "\r\n"});
+        }
+        without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
+        with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
+    }
+    bool made() const { return !without.isEmpty() && !with.isEmpty(); }
+
+    QString without;
+    QString with;
+};
+
 // Lines longer than the layout, up to what a file may hold (zeros after position 202 of every line), load as
 // the same lines without them do, in the same memory: nothing past the layout is held while a block of lines
 // is checked.
@@ -618,29 +652,17 @@ TEST(BatchHost, ZerosPastTheLayoutOfEveryLineAreNotHeld) {
     GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
                     "which grow with every block read, not what the load keeps";
 #endif
-    constexpr int kLines = 1000;
-    constexpr qint64 kZeros = 98000;
     DemoDatabase d;
-    QByteArray line = firstSampleLine(d);
-    line.chop(2);
-    ASSERT_EQ(line.size(), 202);
-    QList<QPair<qint64, QByteArray>> plain, padded;
-    for (int i = 0; i < kLines; ++i) {
-        plain.append({i * (line.size() + 2), line + "\r\n"});
-        const qint64 at = i * (line.size() + kZeros + 2);
-        padded.append({at, line});
-        padded.append({at + line.size() + kZeros, "\r\n"});
-    }
-    const QString without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
-    const QString with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
-    ASSERT_FALSE(without.isEmpty());
-    ASSERT_FALSE(with.isEmpty());
+    const PaddedLines files(d);
+    ASSERT_TRUE(files.made());
+    const QString& without = files.without;
+    const QString& with = files.with;
     const Peak base = runForPeak({QStringLiteral("import"), without, QStringLiteral("--db"), d.db});
     const Peak withZeros = runForPeak({QStringLiteral("import"), with, QStringLiteral("--db"), d.db});
     ASSERT_EQ(base.status, 0);
     ASSERT_EQ(withZeros.status, 0) << "every line is imported";
     std::printf("peak resident memory: %ld KB for %d lines, %ld KB for them with %lld zeros each\n",
-                base.kilobytes, kLines, withZeros.kilobytes, kZeros);
+                base.kilobytes, PaddedLines::kLines, withZeros.kilobytes, PaddedLines::kZeros);
     EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
 }
 
@@ -651,22 +673,11 @@ TEST(BatchHost, ProcessingDoesNotCarryTheImportsStoredCopy) {
     GTEST_SKIP() << "under AddressSanitizer the peak is the sanitizer's shadow memory and quarantine, "
                     "which grow with every block read, not what processing keeps";
 #endif
-    constexpr int kLines = 1000;
-    constexpr qint64 kZeros = 98000;
     DemoDatabase d;
-    QByteArray line = firstSampleLine(d);
-    line.chop(2);
-    QList<QPair<qint64, QByteArray>> plain, padded;
-    for (int i = 0; i < kLines; ++i) {
-        plain.append({i * (line.size() + 2), line + "\r\n"});
-        const qint64 at = i * (line.size() + kZeros + 2);
-        padded.append({at, line});
-        padded.append({at + line.size() + kZeros, "\r\n"});
-    }
-    const QString without = sparseFile(d, QStringLiteral("linhas.txt"), 0, plain);
-    const QString with = sparseFile(d, QStringLiteral("linhas-longas.txt"), 0, padded);
-    ASSERT_FALSE(without.isEmpty());
-    ASSERT_FALSE(with.isEmpty());
+    const PaddedLines files(d);
+    ASSERT_TRUE(files.made());
+    const QString& without = files.without;
+    const QString& with = files.with;
     const Peak base = runForPeak(
         {QStringLiteral("import"), without, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
     const Peak withZeros = runForPeak(
@@ -678,7 +689,7 @@ TEST(BatchHost, ProcessingDoesNotCarryTheImportsStoredCopy) {
     std::printf(
         "peak resident memory: %ld KB loading and processing %d lines, %ld KB for them with %lld zeros "
         "each\n",
-        base.kilobytes, kLines, withZeros.kilobytes, kZeros);
+        base.kilobytes, PaddedLines::kLines, withZeros.kilobytes, PaddedLines::kZeros);
     EXPECT_LT(withZeros.kilobytes, base.kilobytes + 64 * 1024);
 }
 
@@ -693,14 +704,7 @@ TEST(BatchHost, PeakMemoryOfProcessingDoesNotGrowWithTheImport) {
     long peak[2] = {};
     const int lines[2] = {20000, 200000};
     for (int i = 0; i < 2; ++i) {
-        DemoDatabase d;
-        const QString file = d.dir.path(QStringLiteral("abast_%1.txt").arg(lines[i]));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(erpdb::generateSupplyFile(lines[i], 1, 11));
-        out.close();
-        peak[i] = peakMemoryKb(
-            {QStringLiteral("import"), file, QStringLiteral("--db"), d.db, QStringLiteral("--process")});
+        peak[i] = peakOfImport(lines[i], {QStringLiteral("--process")});
         ASSERT_GT(peak[i], 0) << lines[i] << " lines: the import did not end processed with status 0";
     }
     std::printf("peak resident memory loading and processing: %ld KB for %d lines, %ld KB for %d lines\n",
