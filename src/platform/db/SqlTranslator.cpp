@@ -289,6 +289,11 @@ void SqlTranslator::setSchemas(const QStringList& schemaNames) {
     m_cache.clear();
 }
 
+void SqlTranslator::setViewWrites(const ViewWrites& writes) {
+    m_viewWrites = writes;
+    m_cache.clear();
+}
+
 QStringList SqlTranslator::schemas() const {
     QStringList names(m_schemas.begin(), m_schemas.end());
     names.sort();
@@ -309,7 +314,10 @@ const TranslatedStatement& SqlTranslator::translate(const QString& oracleSql) {
 }
 
 TranslatedStatement SqlTranslator::translateUncached(const QString& oracleSql) const {
-    return Rewriter(oracleSql, m_schemas).translate();
+    TranslatedStatement translated = Rewriter(oracleSql, m_schemas).translate();
+    if (translated.kind == TranslatedStatement::Kind::Plain)
+        translated.sql = m_viewWrites.redirect(translated.sql);
+    return translated;
 }
 
 } // namespace platform::db

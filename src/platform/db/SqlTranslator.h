@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TranslatedStatement.h"
+#include "ViewWrites.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,6 +20,9 @@ public:
     // "SCHEMA.OBJECT". Changing them forgets every cached translation.
     void setSchemas(const QStringList& schemaNames);
     QStringList schemas() const;
+    // Views whose writes that leave their column apart alone go to their own table (see ViewWrites);
+    // applied to every plain statement. Changing them forgets every cached translation.
+    void setViewWrites(const ViewWrites& writes);
 
     // The translation of `oracleSql`; computed once per distinct text and cached. The reference stays
     // valid until the cache is cleared (setSchemas, clearCache, or a new text past the cache's limit):
@@ -34,6 +38,7 @@ public:
 
 private:
     QSet<QString> m_schemas; // upper case
+    ViewWrites m_viewWrites;
     // Held by pointer so that a returned reference survives the hash growing.
     QHash<QString, std::shared_ptr<const TranslatedStatement>> m_cache;
 };

@@ -194,7 +194,9 @@ void SqliteConnection::loadDialectSchemas() {
             views.append({text(0), text(1), text(2)});
     }
     sqlite3_finalize(stmt);
-    m_viewWrites.setViews(views);
+    ViewWrites writes;
+    writes.setViews(views);
+    m_translator.setViewWrites(writes);
 }
 
 void SqliteConnection::refuseInexact(const Prepared& prepared, const Param& param, const QString& original) {
@@ -396,7 +398,7 @@ int SqliteConnection::execute(const QString& sql, const ParamList& params) {
     case TranslatedStatement::Kind::Plain:
         break;
     }
-    const QString engineSql = m_viewWrites.redirect(t.sql);
+    const QString engineSql = t.sql;
     if (const Param* streamed = streamedParam(params))
         return runStreaming(engineSql, params, *streamed, sql);
     Lease lease = acquire(engineSql, sql);

@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 #include "SqlTranslator.h"
-#include "ViewWrites.h"
 #include "WrittenColumn.h"
 
 #include <QHash>
@@ -86,7 +85,6 @@ private:
     sqlite3* m_db;
     bool m_owned;
     SqlTranslator m_translator;
-    ViewWrites m_viewWrites;
     QHash<QString, Prepared*> m_cache;
     int m_blockDepth = 0;
 };
