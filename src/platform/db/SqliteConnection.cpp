@@ -396,6 +396,7 @@ int SqliteConnection::execute(const QString& sql, const ParamList& params) {
         return runBlock(copy, params, sql);
     }
     case TranslatedStatement::Kind::Plain:
+    case TranslatedStatement::Kind::ServerBlock: // the embedded translator splits blocks into steps
         break;
     }
     const QString engineSql = t.sql;
