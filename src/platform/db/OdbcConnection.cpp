@@ -103,6 +103,18 @@ struct OdbcConnection::Prepared {
     QString sql; // as the engine gets it, with the parameters' names
     QStringList names;
     bool busy = false;
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        if (stmt != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    void reset() {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    }
 };
 
 // Everything a statement's markers point to while it runs.
@@ -118,32 +130,8 @@ struct OdbcConnection::Bindings {
     std::vector<Slot> values;
 };
 
-class OdbcConnection::Lease {
-public:
-    Lease(Prepared* p, bool owned) : m_p(p), m_owned(owned) {}
-    Lease(Lease&& other) noexcept : m_p(other.m_p), m_owned(other.m_owned) { other.m_p = nullptr; }
-    Lease(const Lease&) = delete;
-    ~Lease() {
-        if (!m_p)
-            return;
-        SQLFreeStmt(m_p->stmt, SQL_CLOSE);
-        SQLFreeStmt(m_p->stmt, SQL_RESET_PARAMS);
-        if (m_owned) {
-            SQLFreeHandle(SQL_HANDLE_STMT, m_p->stmt);
-            delete m_p;
-        } else {
-            m_p->busy = false;
-        }
-    }
-    Prepared& operator*() { return *m_p; }
-    Prepared* operator->() { return m_p; }
-
-private:
-    Prepared* m_p;
-    bool m_owned;
-};
-
-OdbcConnection::OdbcConnection(void* dbc, void* env) : m_dbc(dbc), m_env(env) {
+OdbcConnection::OdbcConnection(void* dbc, void* env)
+    : m_dbc(dbc), m_env(env), m_cache(std::make_unique<StatementCache<Prepared>>(kMaxCachedStatements)) {
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
@@ -155,11 +143,7 @@ OdbcConnection::OdbcConnection(void* dbc, void* env) : m_dbc(dbc), m_env(env) {
 }
 
 OdbcConnection::~OdbcConnection() {
-    for (Prepared* p : std::as_const(m_cache)) {
-        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
-        delete p;
-    }
-    m_cache.clear();
+    m_cache->clear(); // before the connection's handle goes
     if (m_inTransaction) {
         // Work left open is not ours to keep: a host's connection goes back as it was handed over.
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -196,42 +180,23 @@ QStringList OdbcConnection::catalogColumn(const QString& sql) {
 }
 
 OdbcConnection::Lease OdbcConnection::acquire(const QString& engineSql, const QString& original) {
-    Prepared* cached = m_cache.value(engineSql, nullptr);
-    if (cached && !cached->busy) {
-        cached->busy = true;
-        return Lease(cached, false);
-    }
-    auto* p = new Prepared;
+    bool kept = false;
+    if (Lease cached = m_cache->lend(engineSql, &kept))
+        return cached;
+    auto p = std::make_unique<Prepared>();
     const PositionalMarkers markers = PositionalMarkers::from(engineSql);
     p->sql = engineSql;
     p->names = markers.names;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &p->stmt))) {
-        delete p;
+        p->stmt = SQL_NULL_HSTMT;
         OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, original);
     }
     const QByteArray utf8 = markers.sql.toUtf8();
     if (!SQL_SUCCEEDED(SQLPrepare(p->stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size())))) {
         const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, p->stmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
-        delete p;
         throw DatabaseError(d.message, d.nativeCode, original, d.sqlState);
     }
-    if (cached)
-        return Lease(p, true); // the cached one is in use by an outer statement
-    if (m_cache.size() >= kMaxCachedStatements) {
-        for (auto it = m_cache.begin(); it != m_cache.end();) {
-            if ((*it)->busy) {
-                ++it;
-                continue;
-            }
-            SQLFreeHandle(SQL_HANDLE_STMT, (*it)->stmt);
-            delete *it;
-            it = m_cache.erase(it);
-        }
-    }
-    p->busy = true;
-    m_cache.insert(engineSql, p);
-    return Lease(p, false);
+    return m_cache->keep(engineSql, std::move(p));
 }
 
 QString OdbcConnection::declaredType(const QString& table, const QString& column) {

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlDialect.h"
+#include "StatementCache.h"
 
 #include <QHash>
 #include <QString>
@@ -49,7 +50,7 @@ public:
 
 private:
     struct Prepared;
-    class Lease;
+    using Lease = StatementCache<Prepared>::Lease;
     struct Bindings;
 
     Lease acquire(const QString& engineSql, const QString& original);
@@ -81,7 +82,8 @@ private:
     bool m_embedded = false;
     bool m_inTransaction = false;
     int m_blockDepth = 0;
-    QHash<QString, Prepared*> m_cache;
+    // Held by pointer: Prepared is known only to the source file.
+    std::unique_ptr<StatementCache<Prepared>> m_cache;
 };
 
 } // namespace platform::db
