@@ -103,6 +103,18 @@ struct OdbcConnection::Prepared {
     QString sql; // as the engine gets it, with the parameters' names
     QStringList names;
     bool busy = false;
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        if (stmt != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    void reset() {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    }
 };
 
 // Everything a statement's markers point to while it runs.
@@ -118,50 +130,20 @@ struct OdbcConnection::Bindings {
     std::vector<Slot> values;
 };
 
-class OdbcConnection::Lease {
-public:
-    Lease(Prepared* p, bool owned) : m_p(p), m_owned(owned) {}
-    Lease(Lease&& other) noexcept : m_p(other.m_p), m_owned(other.m_owned) { other.m_p = nullptr; }
-    Lease(const Lease&) = delete;
-    ~Lease() {
-        if (!m_p)
-            return;
-        SQLFreeStmt(m_p->stmt, SQL_CLOSE);
-        SQLFreeStmt(m_p->stmt, SQL_RESET_PARAMS);
-        if (m_owned) {
-            SQLFreeHandle(SQL_HANDLE_STMT, m_p->stmt);
-            delete m_p;
-        } else {
-            m_p->busy = false;
-        }
-    }
-    Prepared& operator*() { return *m_p; }
-    Prepared* operator->() { return m_p; }
-
-private:
-    Prepared* m_p;
-    bool m_owned;
-};
-
-OdbcConnection::OdbcConnection(void* dbc, void* env) : m_dbc(dbc), m_env(env) {
+OdbcConnection::OdbcConnection(void* dbc, void* env)
+    : m_dbc(dbc), m_env(env), m_cache(std::make_unique<StatementCache<Prepared>>(kMaxCachedStatements)) {
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
         m_dbmsName = QString::fromUtf8(reinterpret_cast<const char*>(name));
-    // The embedded engine reached through its ODBC driver gets the statements through the dialect's
-    // translator; any other server (the ERP's Oracle) gets them as they are written.
-    m_translates = m_dbmsName.contains(QLatin1String("SQLite"), Qt::CaseInsensitive);
+    m_dialect = SqlDialect::forDbms(m_dbmsName);
+    m_embedded = m_dialect->isEmbedded();
     SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    if (m_translates)
-        loadDialectSchemas();
+    reloadDialect();
 }
 
 OdbcConnection::~OdbcConnection() {
-    for (Prepared* p : std::as_const(m_cache)) {
-        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
-        delete p;
-    }
-    m_cache.clear();
+    m_cache->clear(); // before the connection's handle goes
     if (m_inTransaction) {
         // Work left open is not ours to keep: a host's connection goes back as it was handed over.
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -174,61 +156,47 @@ OdbcConnection::~OdbcConnection() {
     }
 }
 
-void OdbcConnection::loadDialectSchemas() {
-    QStringList schemas;
+void OdbcConnection::reloadDialect() {
+    m_dialect->load([this](const QString& sql) { return catalogColumn(sql); });
+}
+
+QStringList OdbcConnection::catalogColumn(const QString& sql) {
+    QStringList values;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
-        // A database without the table simply has no schema names to translate.
-        if (SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"SELECT NAME FROM SQL_DIALECT_SCHEMA", SQL_NTS))) {
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-                char name[256] = {};
-                SQLLEN ind = 0;
-                if (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, name, sizeof name, &ind)) && ind > 0)
-                    schemas << QString::fromUtf8(name);
-            }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt)))
+        return values;
+    // A database without the catalog asked for simply has nothing for the dialect to know.
+    const QByteArray utf8 = sql.toUtf8();
+    if (SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size())))) {
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char value[512] = {};
+            SQLLEN ind = 0;
+            if (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_CHAR, value, sizeof value, &ind)) && ind > 0)
+                values << QString::fromUtf8(value);
         }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
-    m_translator.setSchemas(schemas);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return values;
 }
 
 OdbcConnection::Lease OdbcConnection::acquire(const QString& engineSql, const QString& original) {
-    Prepared* cached = m_cache.value(engineSql, nullptr);
-    if (cached && !cached->busy) {
-        cached->busy = true;
-        return Lease(cached, false);
-    }
-    auto* p = new Prepared;
+    bool kept = false;
+    if (Lease cached = m_cache->lend(engineSql, &kept))
+        return cached;
+    auto p = std::make_unique<Prepared>();
     const PositionalMarkers markers = PositionalMarkers::from(engineSql);
     p->sql = engineSql;
     p->names = markers.names;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &p->stmt))) {
-        delete p;
+        p->stmt = SQL_NULL_HSTMT;
         OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, original);
     }
     const QByteArray utf8 = markers.sql.toUtf8();
     if (!SQL_SUCCEEDED(SQLPrepare(p->stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size())))) {
         const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, p->stmt);
-        SQLFreeHandle(SQL_HANDLE_STMT, p->stmt);
-        delete p;
         throw DatabaseError(d.message, d.nativeCode, original, d.sqlState);
     }
-    if (cached)
-        return Lease(p, true); // the cached one is in use by an outer statement
-    if (m_cache.size() >= kMaxCachedStatements) {
-        for (auto it = m_cache.begin(); it != m_cache.end();) {
-            if ((*it)->busy) {
-                ++it;
-                continue;
-            }
-            SQLFreeHandle(SQL_HANDLE_STMT, (*it)->stmt);
-            delete *it;
-            it = m_cache.erase(it);
-        }
-    }
-    p->busy = true;
-    m_cache.insert(engineSql, p);
-    return Lease(p, false);
+    return m_cache->keep(engineSql, std::move(p));
 }
 
 QString OdbcConnection::declaredType(const QString& table, const QString& column) {
@@ -310,7 +278,7 @@ void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamLis
             if (ExactDecimal::holds(v)) {
                 // The embedded engine keeps 64-bit integers and doubles only; the ERP's server keeps every
                 // digit of its NUMBER columns, and gets the number as its decimal text.
-                if (m_translates)
+                if (m_embedded)
                     refuseInexact(prepared, *param, original);
                 slot.data = v.value<ExactDecimal>().text().toLatin1();
                 const qsizetype dot = slot.data.indexOf('.');
@@ -348,7 +316,7 @@ void OdbcConnection::bind(Prepared& prepared, Bindings& bindings, const ParamLis
             if (!dt.isValid())
                 break;
             slot.indicator = 0;
-            if (m_translates) {
+            if (m_embedded) {
                 // The embedded database keeps date-times as Julian day numbers.
                 slot.number = toJulianDay(dt);
                 cType = SQL_C_DOUBLE;
@@ -488,7 +456,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
         if (column.kind == FieldKind::Text && size > 0 && size < 1000000)
             column.size = int(size);
         wide[c - 1] = (type == SQL_NUMERIC || type == SQL_DECIMAL) && (size == 0 || size > 15);
-        if (m_translates) {
+        if (m_embedded) {
             // The embedded engine's declared type says more than the driver's guess from it (NUMBER,
             // VARCHAR2(n), CLOB); an expression has none, and its values tell, as in the embedded driver.
             SQLCHAR declared[128] = {};
@@ -517,7 +485,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
             const FieldKind kind = result[c - 1].kind;
             SQLLEN ind = 0;
-            if (!m_translates && kind == FieldKind::Number && wide[c - 1]) {
+            if (!m_embedded && kind == FieldKind::Number && wide[c - 1]) {
                 char text[160] = {};
                 if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_CHAR, text, sizeof text, &ind)))
                     OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
@@ -525,7 +493,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
                     row[c - 1] = serverNumber(QString::fromLatin1(text));
                 continue;
             }
-            if (!m_translates && kind == FieldKind::Number) {
+            if (!m_embedded && kind == FieldKind::Number) {
                 double d = 0;
                 if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_DOUBLE, &d, 0, &ind)))
                     OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
@@ -533,7 +501,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
                     row[c - 1] = d;
                 continue;
             }
-            if (!m_translates && kind == FieldKind::DateTime) {
+            if (!m_embedded && kind == FieldKind::DateTime) {
                 SQL_TIMESTAMP_STRUCT ts{};
                 if (!SQL_SUCCEEDED(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)))
                     OdbcDiagnostics::raise(SQL_HANDLE_STMT, stmt, original);
@@ -546,7 +514,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
             // in pieces until the driver has no more. The embedded engine may keep a large text as bytes (its
             // driver writes a value read in pieces so): the SQLite driver hands those over as their bytes
             // only when asked for bytes, and a large text's bytes are its UTF-8 either way.
-            const bool binary = kind == FieldKind::Bytes || (m_translates && kind == FieldKind::LargeText);
+            const bool binary = kind == FieldKind::Bytes || (m_embedded && kind == FieldKind::LargeText);
             const SQLSMALLINT cType = binary ? SQLSMALLINT(SQL_C_BINARY) : SQLSMALLINT(SQL_C_CHAR);
             QByteArray value;
             bool isNull = false;
@@ -568,7 +536,7 @@ void OdbcConnection::fetch(void* stmt, const RowHandler& onRow, QList<ResultColu
             }
             if (isNull)
                 continue;
-            if (!m_translates) {
+            if (!m_embedded) {
                 row[c - 1] = binary ? QVariant(value) : QVariant(QString::fromUtf8(value));
                 continue;
             }
@@ -600,40 +568,35 @@ void OdbcConnection::direct(const QString& sql) {
 
 int OdbcConnection::execute(const QString& sql, const ParamList& params) {
     trace(sql, params);
-    if (!m_translates)
-        return run(sql, params, sql, nullptr, nullptr);
-    const TranslatedStatement& t = m_translator.translate(sql);
-    switch (t.kind) {
-    case TranslatedStatement::Kind::NoOp:
-        return 0;
-    case TranslatedStatement::Kind::Block: {
-        const QList<BlockStep> steps = t.steps; // the cache may change while the block runs
-        return runBlock(steps, params, sql);
-    }
-    case TranslatedStatement::Kind::Plain:
-        break;
-    }
-    const QString engineSql = t.sql;
-    return run(engineSql, params, sql, nullptr, nullptr);
+    const TranslatedStatement& t = m_dialect->translate(sql);
+    if (t.kind == TranslatedStatement::Kind::Plain)
+        return run(QString(t.sql), params, sql, nullptr, nullptr);
+    return runTranslated(TranslatedStatement(t), params, sql, nullptr, nullptr);
 }
 
 QList<ResultColumn> OdbcConnection::selectRows(const QString& sql, const ParamList& params,
                                                const RowHandler& onRow) {
     trace(sql, params);
     QList<ResultColumn> columns;
-    if (!m_translates) {
-        run(sql, params, sql, &onRow, &columns);
-        return columns;
-    }
-    const TranslatedStatement& t = m_translator.translate(sql);
-    if (t.kind == TranslatedStatement::Kind::Block) {
-        const QList<BlockStep> steps = t.steps;
-        runBlock(steps, params, sql);
-    } else if (t.kind == TranslatedStatement::Kind::Plain) {
-        const QString engineSql = t.sql;
-        run(engineSql, params, sql, &onRow, &columns);
-    }
+    // A copy: the dialect's cache may change while the statement runs.
+    runTranslated(TranslatedStatement(m_dialect->translate(sql)), params, sql, &onRow, &columns);
     return columns;
+}
+
+int OdbcConnection::runTranslated(const TranslatedStatement& t, const ParamList& params,
+                                  const QString& original, const RowHandler* onRow,
+                                  QList<ResultColumn>* columns) {
+    switch (t.kind) {
+    case TranslatedStatement::Kind::NoOp:
+        return 0;
+    case TranslatedStatement::Kind::Block:
+        return runBlock(t.steps, params, original);
+    case TranslatedStatement::Kind::ServerBlock:
+        return runServerBlock(t.sql, params, original);
+    case TranslatedStatement::Kind::Plain:
+        break;
+    }
+    return run(t.sql, params, original, onRow, columns);
 }
 
 int OdbcConnection::runBlock(const QList<BlockStep>& steps, const ParamList& params,
@@ -687,6 +650,81 @@ int OdbcConnection::runBlock(const QList<BlockStep>& steps, const ParamList& par
     return changes;
 }
 
+int OdbcConnection::runServerBlock(const QString& engineSql, const ParamList& params,
+                                   const QString& original) {
+    // With the commit mode on, an engine may commit each statement of a procedure by itself (MariaDB does),
+    // so a procedure that fails half way would leave half its work. The block runs with the commit mode off
+    // inside a savepoint: an error undoes the block's own work and leaves the caller's transaction as it was,
+    // as an Oracle server does with an anonymous block; outside a transaction the block's end commits it.
+    const bool ownTransaction = !m_inTransaction;
+    if (ownTransaction)
+        setAutocommit(false, original);
+    const QString name = QStringLiteral("dialect_block_%1").arg(++m_blockDepth);
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_blockDepth};
+    // Ends the transaction the block began; errors on the way out are the connection's, and the first one
+    // is the error the caller sees.
+    const auto abandon = [&] {
+        if (!ownTransaction)
+            return;
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    };
+    int changes = 0;
+    try {
+        direct(QStringLiteral("SAVEPOINT ") + name);
+        changes = run(engineSql, params, original, nullptr, nullptr);
+    } catch (...) {
+        try {
+            direct(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        } catch (const DatabaseError&) {
+            // The savepoint is gone: the block committed before it failed (a procedure's COMMIT), or the
+            // engine undid the whole transaction (a deadlock). What the block did since is undone with the
+            // transaction, which is then no longer the caller's.
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+            if (!ownTransaction) {
+                m_inTransaction = false;
+                SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                                  0);
+                rolledBack();
+            }
+        }
+        abandon();
+        throw;
+    }
+    bool committedInside = false;
+    if (m_dialect->releasesSavepoints()) {
+        try {
+            direct(QStringLiteral("RELEASE SAVEPOINT ") + name);
+        } catch (const DatabaseError&) {
+            // The block committed (a procedure's COMMIT) and its savepoint went with the transaction.
+            committedInside = true;
+        }
+    }
+    if (ownTransaction) {
+        try {
+            endTransaction(true);
+        } catch (...) {
+            abandon();
+            throw;
+        }
+    } else if (committedInside) {
+        // The caller's transaction ended inside the block; what the block did after its COMMIT is kept.
+        endTransaction(true);
+        committed();
+    }
+    return changes;
+}
+
+void OdbcConnection::setAutocommit(bool on, const QString& statement) {
+    if (!SQL_SUCCEEDED(
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                              reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0)))
+        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, statement);
+}
+
 void OdbcConnection::endTransaction(bool commit) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
     if (!SQL_SUCCEEDED(rc))
@@ -701,9 +739,7 @@ void OdbcConnection::begin() {
     if (m_inTransaction)
         throw DatabaseError(QStringLiteral("cannot start a transaction within a transaction"), 0,
                             QStringLiteral("BEGIN"));
-    if (!SQL_SUCCEEDED(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        OdbcDiagnostics::raise(SQL_HANDLE_DBC, m_dbc, QStringLiteral("BEGIN"));
+    setAutocommit(false, QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
 

@@ -129,43 +129,24 @@ QVariant fromStorage(const QVariant& raw, FieldKind kind) {
 
 } // namespace
 
-class SqliteConnection::Lease {
-public:
-    Lease(Prepared* p, bool owned) : m_p(p), m_owned(owned) {}
-    Lease(Lease&& other) noexcept : m_p(other.m_p), m_owned(other.m_owned) { other.m_p = nullptr; }
-    Lease(const Lease&) = delete;
-    ~Lease() {
-        if (!m_p)
-            return;
-        if (m_p->stmt) {
-            sqlite3_reset(m_p->stmt);
-            sqlite3_clear_bindings(m_p->stmt);
-        }
-        if (m_owned) {
-            sqlite3_finalize(m_p->stmt);
-            delete m_p;
-        } else {
-            m_p->busy = false;
-        }
+SqliteConnection::Prepared::~Prepared() {
+    sqlite3_finalize(stmt);
+}
+
+void SqliteConnection::Prepared::reset() {
+    if (stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
     }
-    Prepared& operator*() { return *m_p; }
-    Prepared* operator->() { return m_p; }
+}
 
-private:
-    Prepared* m_p;
-    bool m_owned;
-};
-
-SqliteConnection::SqliteConnection(sqlite3* handle, bool owned) : m_db(handle), m_owned(owned) {
+SqliteConnection::SqliteConnection(sqlite3* handle, bool owned)
+    : m_db(handle), m_owned(owned), m_cache(kMaxCachedStatements) {
     loadDialectSchemas();
 }
 
 SqliteConnection::~SqliteConnection() {
-    for (Prepared* p : std::as_const(m_cache)) {
-        sqlite3_finalize(p->stmt);
-        delete p;
-    }
-    m_cache.clear();
+    m_cache.clear(); // before the handle closes
     if (m_owned && m_db)
         sqlite3_close_v2(m_db);
 }
@@ -227,27 +208,20 @@ void SqliteConnection::fail(const QString& statement, int code) {
 }
 
 SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, const QString& original) {
-    Prepared* cached = m_cache.value(engineSql, nullptr);
-    if (cached && !cached->busy) {
-        cached->busy = true;
-        return Lease(cached, false);
-    }
-    auto* p = new Prepared;
+    bool kept = false;
+    if (Lease cached = m_cache.lend(engineSql, &kept))
+        return cached;
+    auto p = std::make_unique<Prepared>();
     const QByteArray utf8 = engineSql.toUtf8();
     const char* tail = nullptr;
+    // A second copy of a kept statement lives only as long as the outer one runs.
     const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
-                                      cached ? 0 : SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(p->stmt);
-        delete p;
+                                      kept ? 0 : SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
+    if (rc != SQLITE_OK)
         fail(original, rc);
-    }
-    if (tail && !isBlankTail(tail)) {
-        sqlite3_finalize(p->stmt);
-        delete p;
+    if (tail && !isBlankTail(tail))
         throw DatabaseError(QStringLiteral("Mais de uma instrução no mesmo texto; execute uma de cada vez."),
                             SQLITE_MISUSE, original);
-    }
     if (p->stmt) {
         const int n = sqlite3_bind_parameter_count(p->stmt);
         p->paramNames.resize(n);
@@ -256,22 +230,7 @@ SqliteConnection::Lease SqliteConnection::acquire(const QString& engineSql, cons
             p->paramNames[i - 1] = name ? QString::fromUtf8(name + 1).toUpper() : QString::number(i);
         }
     }
-    if (cached)
-        return Lease(p, true); // the cached one is in use by an outer statement
-    if (m_cache.size() >= kMaxCachedStatements) {
-        for (auto it = m_cache.begin(); it != m_cache.end();) {
-            if ((*it)->busy) {
-                ++it;
-                continue;
-            }
-            sqlite3_finalize((*it)->stmt);
-            delete *it;
-            it = m_cache.erase(it);
-        }
-    }
-    p->busy = true;
-    m_cache.insert(engineSql, p);
-    return Lease(p, false);
+    return m_cache.keep(engineSql, std::move(p));
 }
 
 void SqliteConnection::bind(Prepared& prepared, const ParamList& params, const QString& original,
@@ -396,6 +355,7 @@ int SqliteConnection::execute(const QString& sql, const ParamList& params) {
         return runBlock(copy, params, sql);
     }
     case TranslatedStatement::Kind::Plain:
+    case TranslatedStatement::Kind::ServerBlock: // the embedded translator splits blocks into steps
         break;
     }
     const QString engineSql = t.sql;

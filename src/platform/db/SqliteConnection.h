@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "SqlTranslator.h"
+#include "StatementCache.h"
 #include "WrittenColumn.h"
 
 #include <QHash>
@@ -48,8 +49,14 @@ private:
         sqlite3_stmt* stmt = nullptr; // null for a text without a statement (comments only)
         QVector<QString> paramNames;  // upper case, without the leading colon
         bool busy = false;
+
+        Prepared() = default;
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        ~Prepared();
+        void reset();
     };
-    class Lease;
+    using Lease = StatementCache<Prepared>::Lease;
 
     Lease acquire(const QString& engineSql, const QString& original);
     // A parameter read piece by piece binds as zeros of its length, and only as `streamed`.
@@ -85,7 +92,7 @@ private:
     sqlite3* m_db;
     bool m_owned;
     SqlTranslator m_translator;
-    QHash<QString, Prepared*> m_cache;
+    StatementCache<Prepared> m_cache;
     int m_blockDepth = 0;
 };
 

@@ -16,12 +16,13 @@ struct BlockStep {
     QString sql;
 };
 
-// The embedded engine's form of one statement written in the Oracle dialect.
+// An engine's form of one statement written in the Oracle dialect.
 struct TranslatedStatement {
     enum class Kind {
-        Plain, // one statement: `sql`
-        Block, // BEGIN ... END; run `steps` in order inside a savepoint
-        NoOp   // accepted and ignored (SET ROLE ...)
+        Plain,       // one statement: `sql`
+        Block,       // BEGIN ... END; run `steps` in order inside a savepoint
+        ServerBlock, // an anonymous block the server runs itself, `sql`, inside a savepoint
+        NoOp         // accepted and ignored (SET ROLE ...)
     };
     Kind kind = Kind::Plain;
     QString sql;
