@@ -5,6 +5,7 @@
 #include "platform/db/RegionalSettings.h"
 #include "platform/db/SqliteDriver.h"
 #include "shared/GeneralError.h"
+#include "shared/HandOver.h"
 #include "shared/LibraryObjects.h"
 #include "shared/TDataModule_Library.h"
 #include "shared/TF_Erro.h"
@@ -179,6 +180,33 @@ TEST_F(LibraryContextTest, AContextsOwnConnectionIsPreparedAndSetItselfNotTheLib
     library.dataModule().SetEmpresa(3);
     EXPECT_EQ(hostsCompany(), QStringLiteral("3"));
     EXPECT_EQ(ownCompany(), 1);
+    library.database().detach();
+}
+
+TEST_F(LibraryContextTest, AHandOverReadsTheParametersOfTheConnectionHandedOverNotTheLibrarys) {
+    erpdb::DataSetBuilder hosts(dir.path(QStringLiteral("host.db")));
+    erpdb::DataSetBuilder other(dir.path(QStringLiteral("outro.db")));
+    const auto write = [](erpdb::DataSetBuilder& data, const char* language) {
+        data.connection().exec(QStringLiteral("INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) "
+                                              "VALUES ('*BDE*LANGUAGE', '%1', 1)")
+                                   .arg(QLatin1String(language)));
+    };
+    const auto rows = [](erpdb::DataSetBuilder& data) {
+        return data.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA.VELDA_SESSION\""));
+    };
+    write(hosts, "3");
+    write(other, "2");
+
+    LibraryContext library(noLocalizer());
+    library.makeLibrary();
+    library.database().attach({QStringLiteral("sqlite3"), hosts.handle()});
+    LibraryContext second(noLocalizer());
+    shared::HandOver::attach(second.database(), {QStringLiteral("sqlite3"), other.handle()});
+
+    EXPECT_EQ(second.database().paramValue(QStringLiteral("LANGUAGE")), QStringLiteral("2"));
+    EXPECT_EQ(rows(other), QStringLiteral("0")) << "the rows handed over are read once";
+    EXPECT_EQ(rows(hosts), QStringLiteral("1")) << "the library's connection keeps its rows";
+    second.database().detach();
     library.database().detach();
 }
 
