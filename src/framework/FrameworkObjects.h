@@ -6,10 +6,11 @@ class TF_PesquisaGlobal5;
 class TF_PesquisaGlobal2;
 class TF_PesquisaGlobal;
 
-// The library-wide search dialogs, created at start-up and destroyed by LibExit (references cleared
-// first). Null outside that span.
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
+// The library-wide search dialogs by the names the screens know them by: the ones registered with the
+// library's context (shared::LibraryContext), which owns them from start-up to LibExit. Null when the context
+// holds none, or outside its life.
+TF_PesquisaGlobal5* F_PesquisaGlobal5();
+TF_PesquisaGlobal2* F_PesquisaGlobal2();
+TF_PesquisaGlobal* F_PesquisaGlobal();
 
 } // namespace framework

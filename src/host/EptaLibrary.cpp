@@ -2,7 +2,6 @@
 
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "framework/Form.h"
-#include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"
 #include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_PesquisaGlobal.h"
@@ -15,11 +14,13 @@
 #include "platform/widgets/MessageBoxes.h"
 #include "shared/GeneralError.h"
 #include "shared/HandOver.h"
+#include "shared/LibraryContext.h"
 #include "shared/LibraryObjects.h"
 #include "shared/SharedRoutines.h"
 #include "shared/TDataModule_Library.h"
 #include "shared/TF_Erro.h"
-#include "shared/WorkstationSettings.h"
+
+#include <QCoreApplication>
 
 namespace host {
 
@@ -27,14 +28,19 @@ using platform::widgets::Application;
 
 namespace {
 
-// Clears the reference before the object goes, so nothing reaches a half-destroyed object.
-template <class T> void destroy(T*& reference) {
-    T* object = reference;
-    reference = nullptr;
-    delete object;
+template <class T> shared::LibraryContext::DialogFactory made() {
+    return [] { return std::make_unique<T>(); };
 }
 
 } // namespace
+
+EptaLibrary::EptaLibrary() = default;
+
+EptaLibrary::~EptaLibrary() {
+    // Reached only when a host unloads the library without LibExit: the context's windows cannot be destroyed
+    // once the application they belong to may be gone, so they are left, as the process is ending.
+    (void)m_context.release();
+}
 
 EptaLibrary& EptaLibrary::instance() {
     static EptaLibrary library;
@@ -70,13 +76,15 @@ void EptaLibrary::startUp() {
 }
 
 void EptaLibrary::createLibraryObjects() {
-    // The grids of this library need no deferred initialisation before the first form is created.
-    framework::F_PesquisaGlobal5 = new framework::TF_PesquisaGlobal5();
-    framework::F_PesquisaGlobal2 = new framework::TF_PesquisaGlobal2();
-    framework::F_PesquisaGlobal = new framework::TF_PesquisaGlobal();
-    shared::F_Erro = new shared::TF_Erro();
-    shared::DataModule_Library = new shared::TDataModule_Library();
-    shared::WorkstationSettings::install();
+    // The grids of this library need no deferred initialisation before the first form is created. The search
+    // dialogs come first, then the error dialog and the data module, as the library has always made them.
+    m_context = std::make_unique<shared::LibraryContext>(
+        QCoreApplication::applicationDirPath(),
+        std::vector<shared::LibraryContext::DialogFactory>{made<framework::TF_PesquisaGlobal5>(),
+                                                           made<framework::TF_PesquisaGlobal2>(),
+                                                           made<framework::TF_PesquisaGlobal>()});
+    m_context->makeLibrary();
+    m_context->installWorkstationSettings();
     framework::registerPrintedReports();
     framework::TF_FiltroGlobal2::registerForBrowseScreens();
 }
@@ -84,11 +92,7 @@ void EptaLibrary::createLibraryObjects() {
 void EptaLibrary::releaseLibraryObjects() {
     framework::TF_FiltroGlobal2::unregisterForBrowseScreens();
     framework::unregisterPrintedReports();
-    destroy(framework::F_PesquisaGlobal5);
-    destroy(framework::F_PesquisaGlobal2);
-    destroy(framework::F_PesquisaGlobal);
-    destroy(shared::F_Erro);
-    destroy(shared::DataModule_Library); // detaches the host's handle without closing it
+    m_context.reset(); // the data module, last, detaches the host's handle without closing it
     platform::i18n::LocalizerFile::install(nullptr);
 }
 
@@ -97,18 +101,19 @@ void EptaLibrary::DBSync(const platform::db::NativeHandle& hDBIDb) {
     Application& app = Application::instance();
     app.mainWindow();
     app.setExceptionHandler([](QObject* sender, const std::exception& error) {
-        if (shared::F_Erro)
-            shared::F_Erro->Translate(sender, error);
+        // Without the error dialog (its context is gone) the platform's own box shows the error.
+        if (shared::TF_Erro* dialog = shared::F_Erro())
+            dialog->Translate(sender, error);
         else
             Application::showDefaultError(QString::fromUtf8(error.what()));
     });
-    platform::db::Database& db = shared::DataModule_Library->Database1;
+    platform::db::Database& db = m_context->database();
     shared::HandOver::attach(db, hDBIDb);
     bool ok = false;
     int language = db.paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     if (!ok)
         language = 1;
-    shared::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+    m_context->dataModule().siLangDispatcher_Main.setActiveLanguage(language);
 }
 
 void EptaLibrary::Ex_F_IntegracaoEPTA(bool Modal) {

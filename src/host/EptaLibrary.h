@@ -5,11 +5,16 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QDialog;
 
 namespace epta {
 class TF_IntegracaoEPTA;
+}
+
+namespace shared {
+class LibraryContext;
 }
 
 namespace host {
@@ -21,10 +26,12 @@ public:
     static EptaLibrary& instance();
 
     bool isStarted() const { return m_started; }
-    // Creates the library-wide objects, once; the first routine the host calls runs it. It either completes
-    // or releases what it had created and raises the reason; every later call until LibExit then refuses
-    // with that reason instead of starting again.
+    // Makes the library's context (the library-wide objects), once; the first routine the host calls runs it.
+    // It either completes or releases what it had created and raises the reason; every later call until
+    // LibExit then refuses with that reason instead of starting again.
     void startUp();
+    // The context made at start-up; null before it and after LibExit.
+    shared::LibraryContext* context() const { return m_context.get(); }
     void DBSync(const platform::db::NativeHandle& hDBIDb);
     void Ex_F_IntegracaoEPTA(bool Modal);
     void LibExit();
@@ -33,12 +40,15 @@ public:
     static void ExibeFormulario(QDialog* form, bool Modal);
 
 private:
-    EptaLibrary() = default;
+    EptaLibrary();
+    ~EptaLibrary();
 
     void createLibraryObjects();
-    // Destroys the library-wide objects that exist, in creation order; each reference is cleared first.
-    static void releaseLibraryObjects();
+    // Destroys the library's context, if there is one (its objects in creation order, each name cleared
+    // first), and undoes the registrations made with it.
+    void releaseLibraryObjects();
 
+    std::unique_ptr<shared::LibraryContext> m_context;
     bool m_started = false;
     QString m_startUpFailure; // why the last start-up failed; empty when it did not
     QList<QPointer<epta::TF_IntegracaoEPTA>> m_screens;

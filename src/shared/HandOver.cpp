@@ -9,7 +9,7 @@ void HandOver::attach(platform::db::Database& db, const platform::db::NativeHand
     db.closeDataSets();
     db.close(); // a handle attached by an earlier call is only detached
     db.attach(handle);
-    const QString lines = LeParametrosBDE();
+    const QString lines = LeParametrosBDE(db);
     db.detach();
     db.setParams(lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     db.attach(handle);

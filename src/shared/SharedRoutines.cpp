@@ -2,11 +2,15 @@
 
 #include "GeneralError.h"
 #include "WorkstationSettings.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 #include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
 #include "platform/db/RegionalSettings.h"
+#include "platform/db/ResultSet.h"
+#include "platform/db/Session.h"
 
 namespace shared {
 
@@ -198,22 +202,31 @@ QString Substitui(const QString& Texto, const QString& Velho, const QString& Nov
 }
 
 QString LeParametrosBDE() {
-    Query query(kDataBase);
-    query.sql().add(
+    return LeParametrosBDE(platform::db::Session::defaultSession().database(kDataBase));
+}
+
+QString LeParametrosBDE(platform::db::Database& database) {
+    platform::db::Connection& connection = database.connection();
+    const platform::db::ResultSet rows = connection.select(
         QStringLiteral("select * from velda.velda_session where name like '*BDE*%' order by n_value"));
-    query.open();
+    const auto column = [&rows](const QString& wanted) {
+        for (qsizetype i = 0; i < rows.columns.size(); ++i)
+            if (rows.columns.at(i).name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return i;
+        throw platform::db::DataSetError(
+            QStringLiteral("Campo \"%1\" não encontrado em \"velda.velda_session\".").arg(wanted));
+    };
+    const qsizetype name = column(QStringLiteral("name"));
+    const qsizetype value = column(QStringLiteral("c_value"));
     QString lines;
-    const Field& name = query.fieldByName(QStringLiteral("name"));
-    const Field& value = query.fieldByName(QStringLiteral("c_value"));
-    for (query.first(); !query.eof(); query.next())
-        lines += Substitui(name.asString(), QStringLiteral("*BDE*"), QString()) + QLatin1Char('=') +
-                 value.asString() + QLatin1Char('\n');
-    query.close();
+    for (const QVector<QVariant>& row : rows.rows)
+        lines += Substitui(Field::toText(row.at(name), rows.columns.at(name).kind), QStringLiteral("*BDE*"),
+                           QString()) +
+                 QLatin1Char('=') + Field::toText(row.at(value), rows.columns.at(value).kind) +
+                 QLatin1Char('\n');
     // The rows are read once: the host writes them afresh before every hand-over. The host's connection
     // decides when this is committed.
-    query.sql().clear();
-    query.sql().add(QStringLiteral("delete velda.velda_session where name like '*BDE*%'"));
-    query.execSql();
+    connection.execute(QStringLiteral("delete velda.velda_session where name like '*BDE*%'"));
     return lines;
 }
 

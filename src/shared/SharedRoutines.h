@@ -13,8 +13,9 @@
 #include <QVariant>
 
 namespace platform::db {
+class Database;
 class Query;
-}
+} // namespace platform::db
 
 namespace shared {
 
@@ -54,5 +55,7 @@ QString Substitui(const QString& Texto, const QString& Velho, const QString& Nov
 // Reads the host's connection parameters ("*BDE*" rows of VELDA.VELDA_SESSION, in N_VALUE order) as
 // "NAME=value" lines each ended by "\n", then deletes those rows. Nothing is committed here.
 QString LeParametrosBDE();
+// The same on `database`, the connection being handed over, whatever else is named "Data_Base".
+QString LeParametrosBDE(platform::db::Database& database);
 
 } // namespace shared

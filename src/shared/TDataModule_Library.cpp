@@ -3,8 +3,9 @@
 #include "GeneralError.h"
 #include "RolePassword.h"
 #include "WorkstationSettings.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
+#include "platform/db/Param.h"
 #include "platform/db/RegionalSettings.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,12 @@ namespace {
 const QString kDataBase = WorkstationSettings::databaseName();
 const QString kSetEmpresa = QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;");
 const QString kMaskedRoleStatement = QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ***");
+
+void setCompany(platform::db::Connection& connection, double company) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("empresa"), company, platform::db::ParamKind::Number);
+    connection.execute(kSetEmpresa, params);
+}
 
 } // namespace
 
@@ -64,31 +71,22 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Database* Sender) 
     const QString companyText = database.paramValue(QStringLiteral("DEFAULT COMPANY"));
     const auto company = platform::db::RegionalSettings::current().parseNumber(companyText);
 
-    platform::db::Query query(kDataBase);
-    query.sql().add(QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + password);
+    // On the connection that was opened, not on whichever one the process's session finds under "Data_Base":
+    // another module's (another context's) may be registered under that name too.
+    platform::db::Connection& connection = database.connection();
     try {
-        query.execSql();
+        connection.execute(QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ") + password);
     } catch (const platform::db::DatabaseError& error) {
         // The error dialog offers the statement as technical detail; the password must not go with it.
         throw platform::db::DatabaseError(error.message(), error.engineCode(), kMaskedRoleStatement);
     }
-
-    query.sql().clear();
-    query.sql().add(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));
-    query.execSql();
-
-    query.sql().clear();
-    query.sql().add(kSetEmpresa);
+    connection.execute(QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;"));
     // A missing or unreadable entry falls back to the first company.
-    query.paramByName(QStringLiteral("empresa")).setAsFloat(company.value_or(1.0));
-    query.execSql();
+    setCompany(connection, company.value_or(1.0));
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    platform::db::Query query(kDataBase);
-    query.sql().add(kSetEmpresa);
-    query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
-    query.execSql();
+    setCompany(Database1.connection(), codigo_empresa);
 }
 
 } // namespace shared

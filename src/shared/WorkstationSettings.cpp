@@ -20,6 +20,8 @@ void WorkstationSettings::applyRegional(platform::db::RegionalSettings& settings
 }
 
 void WorkstationSettings::install() {
+    // The process's session stays the way to the connection: the data-access layer binds a dataset that names
+    // no connection to the session's default, and the integration's datasets name none.
     platform::db::Session::defaultSession().setDefaultDatabaseName(databaseName());
     applyRegional(platform::db::RegionalSettings::current());
 }

@@ -2,7 +2,6 @@
 // modes, the product mapping, the plate parameters with their validations and save rules, and the searches.
 #include "epta/screens/ParametrosTab.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
-#include "framework/FrameworkObjects.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/DataSource.h"
 #include "platform/widgets/Application.h"
@@ -78,8 +77,6 @@ protected:
 
     void TearDown() override {
         screen.reset();
-        framework::F_PesquisaGlobal5 = nullptr;
-        search.reset();
         LibraryFixture::TearDown();
     }
 
@@ -115,11 +112,10 @@ protected:
 
     // The searches are answered by a real dialog driven from inside its modal loop.
     void installSearch() {
-        search = std::make_unique<framework::TF_PesquisaGlobal5>();
-        framework::F_PesquisaGlobal5 = search.get();
+        search = &libraryContext->registerDialog(std::make_unique<framework::TF_PesquisaGlobal5>());
     }
 
-    std::unique_ptr<framework::TF_PesquisaGlobal5> search;
+    framework::TF_PesquisaGlobal5* search = nullptr; // the context's
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
 };
 
@@ -697,7 +693,7 @@ TEST_F(ParametrosTest, SearchesPickThroughTheDialog) {
         ModalDriver driver(
             [&](QWidget*) {
                 search->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(search.get()));
+                EXPECT_TRUE(QTest::qWaitForWindowActive(search));
                 search->Word_Search->setFocus();
                 search->Word_Search->setText(text);
                 QTest::keyClick(search->Word_Search, Qt::Key_Return);

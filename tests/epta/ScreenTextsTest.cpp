@@ -5,7 +5,6 @@
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
-#include "framework/FrameworkObjects.h"
 #include "framework/PrintedReports.h"
 #include "framework/TF_FiltroGlobal2.h"
 #include "framework/TF_PesquisaGlobal5.h"
@@ -74,8 +73,7 @@ protected:
         attachLibrary(connection.handle());
         framework::registerPrintedReports();
         framework::TF_FiltroGlobal2::registerForBrowseScreens();
-        search = std::make_unique<framework::TF_PesquisaGlobal5>();
-        framework::F_PesquisaGlobal5 = search.get();
+        search = &libraryContext->registerDialog(std::make_unique<framework::TF_PesquisaGlobal5>());
         screen = std::make_unique<epta::TF_IntegracaoEPTA>();
         screen->show();
         openedMaximised = screen->windowState().testFlag(Qt::WindowMaximized);
@@ -87,8 +85,6 @@ protected:
 
     void TearDown() override {
         screen.reset();
-        framework::F_PesquisaGlobal5 = nullptr;
-        search.reset();
         framework::TF_FiltroGlobal2::unregisterForBrowseScreens();
         framework::unregisterPrintedReports();
         LibraryFixture::TearDown();
@@ -127,7 +123,7 @@ protected:
 
     QString dbPath;
     erpdb::Connection connection;
-    std::unique_ptr<framework::TF_PesquisaGlobal5> search;
+    framework::TF_PesquisaGlobal5* search = nullptr; // the context's
     std::unique_ptr<epta::TF_IntegracaoEPTA> screen;
     bool openedMaximised = false;
     platform::widgets::ScriptedFileDialog files;

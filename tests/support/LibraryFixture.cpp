@@ -1,7 +1,6 @@
 #include "LibraryFixture.h"
 
 #include "platform/widgets/Application.h"
-#include "shared/LibraryObjects.h"
 
 namespace testsupport {
 
@@ -12,19 +11,20 @@ void LibraryFixture::SetUp() {
 
 void LibraryFixture::attachLibrary(sqlite3* handle) {
     // No translation file in that folder: the screens keep their own texts.
-    module = std::make_unique<shared::TDataModule_Library>(dir.path(QStringLiteral("sem-ini")));
+    libraryContext = std::make_unique<shared::LibraryContext>(dir.path(QStringLiteral("sem-ini")));
+    libraryContext->makeLibrary();
+    module = &libraryContext->dataModule();
     module->Database1.attach({QStringLiteral("sqlite3"), handle});
     module->Database1.setTraceHandler(log.handler());
-    shared::DataModule_Library = module.get();
     platform::widgets::Application::instance().setExceptionHandler(
         [this](QObject*, const std::exception& e) { errors << QString::fromUtf8(e.what()); });
 }
 
 void LibraryFixture::TearDown() {
     platform::widgets::Application::instance().clearExceptionHandler();
-    shared::DataModule_Library = nullptr;
     // The host's connection outlives the library's hold on it.
-    module.reset();
+    module = nullptr;
+    libraryContext.reset();
     data.reset();
 }
 

@@ -71,9 +71,10 @@ CellValidation responder(Query& query, const ParameterRules::CellAnswer& answer)
 }
 
 QVariant pesquisar(const QString& sql) {
-    if (!framework::F_PesquisaGlobal5)
+    framework::TF_PesquisaGlobal5* pesquisa = framework::F_PesquisaGlobal5();
+    if (!pesquisa)
         throw shared::GeneralError(QStringLiteral("A janela de pesquisa não está disponível."));
-    return framework::F_PesquisaGlobal5->Open(sql, 1, 2, 3, framework::pgWordSearch, QString());
+    return pesquisa->Open(sql, 1, 2, 3, framework::pgWordSearch, QString());
 }
 
 // Puts `query` into edit, or appends its first row when it has none; nothing when it already edits.
