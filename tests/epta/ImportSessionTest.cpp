@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -225,6 +226,35 @@ TEST_F(ImportSessionTest, TheSameFileAgainIsReplacedOnlyWhenConfirmedAndOnlyWhil
               QStringList{QStringLiteral(
                   "Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão pendentes!")});
     EXPECT_EQ(stored(clean.header.key()), QStringLiteral("I|14|0|0"));
+}
+
+TEST_F(ImportSessionTest, WarningsAreLookedForUnlessTheSessionsOptionsTurnThemOff) {
+    Import first;
+    first.session->prepareLoad();
+    ASSERT_EQ(first.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    // The same file in two more imports: each of its lines is a supply the first import holds already.
+    const auto warnedEntries = [](const ScriptedDialogue& dialogue) {
+        return dialogue.entries.filter(QRegularExpression(QStringLiteral("^~")));
+    };
+    Import on;
+    EXPECT_TRUE(on.session->options().warnings) << "the product looks for warnings";
+    on.session->prepareLoad();
+    ASSERT_EQ(on.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    EXPECT_EQ(on.session->warnings().size(), 14);
+    EXPECT_FALSE(warnedEntries(on.dialogue).isEmpty());
+
+    Import off;
+    off.session->setOptions({.warnings = false});
+    off.session->prepareLoad();
+    ASSERT_EQ(off.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    EXPECT_EQ(stored(off.header.key()), QStringLiteral("I|14|0|0"));
+    EXPECT_TRUE(off.session->warnings().isEmpty());
+    EXPECT_EQ(warnedEntries(off.dialogue), QStringList());
+    off.session->lookForWarnings();
+    EXPECT_TRUE(off.session->warnings().isEmpty());
+    // The option is the session's own: the other session still finds them.
+    on.session->lookForWarnings();
+    EXPECT_EQ(on.session->warnings().size(), 14);
 }
 
 TEST_F(ImportSessionTest, ProcessingAndUndoingAskFirstAndASecondSessionCannotProcessAgain) {

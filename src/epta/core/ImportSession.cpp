@@ -86,6 +86,7 @@ std::unique_ptr<SupplyImporter> ImportSession::importer(bool logLines) {
         .productMapping = m_settings.deParaProdutos,
         .movementTypeSet = SupplyLineValidator::movementTypeSetIn(m_settings.parametros)};
     auto importer = std::make_unique<SupplyImporter>(m_items, parameters);
+    importer->setWarningsEnabled(m_options.warnings);
     if (logLines) {
         QObject::connect(importer.get(), &SupplyImporter::lineStarted,
                          [this](int, const QString& identifier) {
@@ -118,6 +119,10 @@ void ImportSession::logWarningCount(int lines) {
 }
 
 void ImportSession::lookForWarnings() {
+    if (!m_options.warnings) {
+        m_warnings.clear();
+        return;
+    }
     SupplyWarnings warnings(m_header.key());
     warnings.checkAll(m_items);
     m_warnings = warnings.byItem();

@@ -31,12 +31,22 @@ public:
         platform::db::Query* deParaProdutos = nullptr; // qryDeParaProdutos
     };
 
+    // What the session does beyond the checks that decide a line.
+    struct Options {
+        // Whether loads, passes and openings look for the warnings. Always on in the product; a benchmark
+        // turns them off to measure what they cost a load.
+        bool warnings = true;
+    };
+
     // `items` is the import's item dataset, prepared by SupplyImporter::setUpItems over the header's key.
     ImportSession(ImportHeader& header, platform::db::Query& items, const Settings& settings,
                   ImportDialogue& dialogue);
     ~ImportSession();
     ImportSession(const ImportSession&) = delete;
     ImportSession& operator=(const ImportSession&) = delete;
+
+    const Options& options() const { return m_options; }
+    void setOptions(const Options& options) { m_options = options; }
 
     // The stored state, taken as processed while a line of the import carries a requisition.
     ImportState state() const;
@@ -71,7 +81,7 @@ public:
     // in the log only and the import keeps its state.
     ProcessOutcome processOrUndo();
 
-    // Looks for the warnings of every line of the import.
+    // Looks for the warnings of every line of the import (finds none while the options turn them off).
     void lookForWarnings();
     // The warnings of the import's lines, by item key, as the last opening, load or check found them.
     const QHash<qint64, QStringList>& warnings() const { return m_warnings; }
@@ -91,6 +101,7 @@ private:
     platform::db::Query& m_items;
     Settings m_settings;
     ImportDialogue& m_dialogue;
+    Options m_options;
     QHash<qint64, QStringList> m_warnings;
 };
 

@@ -11,20 +11,6 @@ namespace epta {
 
 using platform::db::Query;
 
-namespace {
-
-bool g_warningsEnabled = true;
-
-} // namespace
-
-void SupplyImporter::setWarningsEnabled(bool enabled) {
-    g_warningsEnabled = enabled;
-}
-
-bool SupplyImporter::warningsEnabled() {
-    return g_warningsEnabled;
-}
-
 SupplyImporter::SupplyImporter(Query& items, const SupplyLineValidator::Parameters& parameters,
                                QObject* parent)
     : QObject(parent), m_items(items), m_validator(parameters) {}
@@ -113,7 +99,7 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     m_items.disableControls();
     const Afterwards enable([this] { m_items.enableControls(); });
     m_warnings.reset();
-    if (g_warningsEnabled)
+    if (m_warningsEnabled)
         m_warnings = std::make_unique<SupplyWarnings>(
             m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     const SupplyFactsReader facts(m_items);
@@ -172,7 +158,7 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
 bool SupplyImporter::validateAll() {
     bool passed = true;
     m_warnings.reset();
-    if (g_warningsEnabled) {
+    if (m_warningsEnabled) {
         m_warnings = std::make_unique<SupplyWarnings>(
             m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
         m_warnings->prepareFor(m_items);

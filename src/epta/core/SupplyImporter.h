@@ -49,10 +49,9 @@ public:
     // What the last load brought in.
     const LoadSummary& summary() const { return m_summary; }
 
-    // Whether loads and passes look for warnings. Always on in the product; a benchmark turns it off to
-    // measure what the warnings cost a load.
-    static void setWarningsEnabled(bool enabled);
-    static bool warningsEnabled();
+    // Whether this importer's loads and passes look for warnings (on unless turned off).
+    void setWarningsEnabled(bool enabled) { m_warningsEnabled = enabled; }
+    bool warningsEnabled() const { return m_warningsEnabled; }
 
 signals:
     // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.
@@ -73,6 +72,7 @@ private:
 
     platform::db::Query& m_items;
     SupplyLineValidator m_validator;
+    bool m_warningsEnabled = true;
     std::unique_ptr<SupplyWarnings> m_warnings;
     LoadSummary m_summary;
 };
