@@ -15,6 +15,8 @@ class UpdateSql;
 
 namespace epta {
 
+class ItemFields;
+
 // Loads supply lines into one import and checks them, on the import's item dataset as setUpItems
 // prepares it. Reports each line through its signals.
 class SupplyImporter : public QObject {
@@ -66,6 +68,7 @@ signals:
     void finished(bool passed);
 
 private:
+    bool validate(const ItemFields& fields);
     // Looks for the warnings of the current record (`facts`, line `number` of the file, `place` in the
     // import's order) and reports them; answers whether it has any.
     bool warnCurrent(int number, int place, const SupplyFacts& facts);
