@@ -36,6 +36,10 @@ public:
         // Whether loads, passes and openings look for the warnings. Always on in the product; a benchmark
         // turns them off to measure what they cost a load.
         bool warnings = true;
+        // Whether a load ends by reading the import's lines into the item dataset again, for a screen that
+        // shows them. Reading them costs a long file as much again as a good part of its load; the command
+        // line reports from the database and turns it off.
+        bool linesReadAfterLoad = true;
     };
 
     // `items` is the import's item dataset, prepared by SupplyImporter::setUpItems over the header's key.
@@ -102,6 +106,8 @@ private:
     Settings m_settings;
     ImportDialogue& m_dialogue;
     Options m_options;
+    // The item dataset does not hold the import's lines: a load left them unread (linesReadAfterLoad off).
+    bool m_itemsStale = false;
     QHash<qint64, QStringList> m_warnings;
 };
 
