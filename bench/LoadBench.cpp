@@ -25,12 +25,13 @@
 // screen / floor and headless / floor and the time per line (it must not grow with the file). `--runs N` (3
 // unless given); `--dir PATH` puts the databases and files in a folder of PATH (a memory file system such as
 // /dev/shm leaves the disk's latency out); `--no-floor`, `--no-screen`, `--no-headless` leave one out (for a
-// profiler); `--host PATH` times another epta-host. The warnings' cost: `--without` loads the screen without
-// the warnings (the session's option) and with the line table's indexes as they were before them (the
-// headless load, the product as shipped, is then left out); `--keep-indexes` keeps the product's indexes
-// then, so the cost is the checks' alone; `--with` is the product (the default). `--statements` loads 100
-// lines through the screen and prints how often the engine ran each statement per line, to compare with the
-// floor.
+// profiler); `--host PATH` times another epta-host, `--template DB` copies DB (with its side file) for every
+// load instead of a demo database made here (to time an earlier version on a database its erpdb made). The
+// warnings' cost: `--without` loads the screen without the warnings (the session's option) and with the line
+// table's indexes as they were before them (the headless load, the product as shipped, is then left out);
+// `--keep-indexes` keeps the product's indexes then, so the cost is the checks' alone; `--with` is the
+// product (the default). `--statements` loads 100 lines through the screen and prints how often the engine
+// ran each statement per line, to compare with the floor.
 #include "epta/core/ImportSession.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
@@ -85,9 +86,16 @@ struct Time {
 // A fresh demo database made once, copied (with its sequence side file) for every load.
 class FreshDatabase {
 public:
-    explicit FreshDatabase(const QTemporaryDir& dir) : m_dir(dir) {
+    // `given`: a database to copy instead (one made by another version's erpdb), with its side file.
+    FreshDatabase(const QTemporaryDir& dir, const QString& given) : m_dir(dir) {
         m_template = dir.filePath(QStringLiteral("modelo.db"));
-        erpdb::createDatabase(m_template, erpdb::DataSet::Demo);
+        if (given.isEmpty()) {
+            erpdb::createDatabase(m_template, erpdb::DataSet::Demo);
+            return;
+        }
+        for (const char* suffix : {"", "-seq"})
+            if (QFile::exists(given + QLatin1String(suffix)))
+                QFile::copy(given + QLatin1String(suffix), m_template + QLatin1String(suffix));
     }
     QString copy() {
         const QString path = m_dir.filePath(QStringLiteral("copia.db"));
@@ -378,7 +386,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     bool floor = true, screen = true, headless = true, warnings = true, keepIndexes = false,
          statements = false;
-    QString where;
+    QString where, given;
     QString host = QStringLiteral(EPTA_HOST_PATH);
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -386,6 +394,8 @@ int main(int argc, char** argv) {
             runs = std::max(1, QByteArray(argv[++i]).toInt());
         else if (arg == "--dir" && i + 1 < argc)
             where = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--template" && i + 1 < argc)
+            given = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--host" && i + 1 < argc)
             host = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--no-floor")
@@ -415,7 +425,7 @@ int main(int argc, char** argv) {
         where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where + QStringLiteral("/bench_load-XXXXXX"));
     // The demo's settings point at the folder beside the database; the generated files go there too.
     const QString settingsFolder = dir.filePath(QStringLiteral("sem-ini"));
-    FreshDatabase fresh(dir);
+    FreshDatabase fresh(dir, given);
     if (statements) {
         printStatements(fresh, dir, warnings, keepIndexes);
         return 0;
