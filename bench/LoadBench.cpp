@@ -8,7 +8,7 @@
 //        product's key comes from, so keys come from the same block of 20 reserved with one write of the
 //        sequence side file;
 //     2. the INSERT of the line into the item table (every column, as typed values cut from the line, its
-//        message empty), which runs the table's checks, its foreign keys and its two indexes;
+//        message empty), which runs the table's checks, its foreign keys and its indexes;
 //     3. the two reads the line's checks require: the plate and product in V_MATERIAL_DE_PARA_EPTA_PLACA and
 //        the attendant in V_FUNCIONARIO_ATIVO;
 //     4. the line's second write, as the product makes it once the line's warnings are known: an UPDATE by
