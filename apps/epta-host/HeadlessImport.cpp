@@ -13,6 +13,9 @@ HeadlessImport::HeadlessImport(epta::ImportDialogue& dialogue)
     m_parametros.sql().setLines(epta::EptaStatements::parametros());
     m_deParaProdutos.setName(QStringLiteral("qryDeParaProdutos"));
     m_deParaProdutos.sql().setLines(epta::EptaStatements::deParaProdutos());
+    // What a command reports of the lines it reads from the database: the lines need not be read into the
+    // item dataset again after a load.
+    m_session.setOptions({.linesReadAfterLoad = false});
 }
 
 void HeadlessImport::create(int company) {

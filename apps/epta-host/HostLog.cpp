@@ -15,11 +15,18 @@ void HostLog::print(const QString& text) {
 
 void HostLog::setFile(const QString& path) {
     m_path = path;
+    m_pathInLine.clear();
+    m_name.clear();
+    m_nameInLine.clear();
+    if (path.isEmpty() || TerminalText::inLine(path) == path)
+        return;
+    m_pathInLine = TerminalText::inLine(path);
+    m_name = QFileInfo(path).fileName();
+    m_nameInLine = TerminalText::inLine(m_name);
 }
 
 QString HostLog::withNamesInLine(QString text) const {
-    if (m_path.isEmpty() || TerminalText::inLine(m_path) == m_path)
+    if (m_pathInLine.isEmpty())
         return text;
-    const QString name = QFileInfo(m_path).fileName();
-    return text.replace(m_path, TerminalText::inLine(m_path)).replace(name, TerminalText::inLine(name));
+    return text.replace(m_path, m_pathInLine).replace(m_name, m_nameInLine);
 }

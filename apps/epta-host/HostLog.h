@@ -26,5 +26,10 @@ public:
 private:
     std::FILE* m_stream;
     QString m_path;
+    // The path and name as withNamesInLine writes them, made once per file rather than for every line of
+    // its log; empty while the path needs no escaping.
+    QString m_pathInLine;
+    QString m_name;
+    QString m_nameInLine;
     QElapsedTimer m_lastProgress;
 };

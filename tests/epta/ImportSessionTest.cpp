@@ -15,9 +15,12 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 using epta::ImportSession;
@@ -225,6 +228,73 @@ TEST_F(ImportSessionTest, TheSameFileAgainIsReplacedOnlyWhenConfirmedAndOnlyWhil
               QStringList{QStringLiteral(
                   "Atenção! Não é pemitido alteração dos dados, pois os mesmos não estão pendentes!")});
     EXPECT_EQ(stored(clean.header.key()), QStringLiteral("I|14|0|0"));
+}
+
+TEST_F(ImportSessionTest, WarningsAreLookedForUnlessTheSessionsOptionsTurnThemOff) {
+    Import first;
+    first.session->prepareLoad();
+    ASSERT_EQ(first.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    // The same file in two more imports: each of its lines is a supply the first import holds already.
+    const auto warnedEntries = [](const ScriptedDialogue& dialogue) {
+        return dialogue.entries.filter(QRegularExpression(QStringLiteral("^~")));
+    };
+    Import on;
+    EXPECT_TRUE(on.session->options().warnings) << "the product looks for warnings";
+    on.session->prepareLoad();
+    ASSERT_EQ(on.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    EXPECT_EQ(on.session->warnings().size(), 14);
+    EXPECT_FALSE(warnedEntries(on.dialogue).isEmpty());
+
+    Import off;
+    off.session->setOptions({.warnings = false});
+    off.session->prepareLoad();
+    ASSERT_EQ(off.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+    EXPECT_EQ(stored(off.header.key()), QStringLiteral("I|14|0|0"));
+    EXPECT_TRUE(off.session->warnings().isEmpty());
+    EXPECT_EQ(warnedEntries(off.dialogue), QStringList());
+    off.session->lookForWarnings();
+    EXPECT_TRUE(off.session->warnings().isEmpty());
+    // The option is the session's own: the other session still finds them.
+    on.session->lookForWarnings();
+    EXPECT_EQ(on.session->warnings().size(), 14);
+}
+
+TEST_F(ImportSessionTest, ALoadThatLeavesTheLinesUnreadGivesTheNextLoadAndTheWarningsTheSameLines) {
+    // The same supplies under another name, loaded after the first file into the same import: each of its
+    // lines repeats one the import held before the load, whether or not the first load read them back.
+    const QString again = write("de_novo.txt", [&] {
+        QFile demo(sample("abast_demo.txt"));
+        EXPECT_TRUE(demo.open(QIODevice::ReadOnly));
+        return demo.readAll();
+    }());
+    // The lines of the import each warned as repeating (the import's lines 1 to 14 once each).
+    const auto repeated = [](const QHash<qint64, QStringList>& warnings) {
+        QList<int> lines;
+        const QRegularExpression repetition(QStringLiteral("repetido neste arquivo \\(linha (\\d+)\\)"));
+        for (const QStringList& found : warnings)
+            for (const QString& warning : found)
+                if (const auto match = repetition.match(warning); match.hasMatch())
+                    lines << match.captured(1).toInt();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    QList<int> first14(14);
+    std::iota(first14.begin(), first14.end(), 1);
+    for (const bool linesReadAfterLoad : {true, false}) {
+        SCOPED_TRACE(linesReadAfterLoad ? "lines read after a load" : "lines left unread");
+        Import import;
+        import.session->setOptions({.linesReadAfterLoad = linesReadAfterLoad});
+        import.session->prepareLoad();
+        ASSERT_EQ(import.session->load(sample("abast_demo.txt")), ImportSession::LoadOutcome::Imported);
+        EXPECT_EQ(import.items.recordCount() > 0, linesReadAfterLoad);
+        import.session->prepareLoad();
+        ASSERT_EQ(import.session->load(again), ImportSession::LoadOutcome::Imported);
+        EXPECT_EQ(stored(import.header.key()), QStringLiteral("I|28|0|0"));
+        EXPECT_EQ(repeated(import.session->warnings()), first14);
+        // Looking again reads every line, also after a load that left them unread.
+        import.session->lookForWarnings();
+        EXPECT_EQ(repeated(import.session->warnings()), first14);
+    }
 }
 
 TEST_F(ImportSessionTest, ProcessingAndUndoingAskFirstAndASecondSessionCannotProcessAgain) {

@@ -75,6 +75,7 @@ ImportState ImportSession::state() const {
 }
 
 void ImportSession::reopenItems() {
+    m_itemsStale = false;
     m_items.close();
     m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_header.key());
     m_items.open();
@@ -86,6 +87,7 @@ std::unique_ptr<SupplyImporter> ImportSession::importer(bool logLines) {
         .productMapping = m_settings.deParaProdutos,
         .movementTypeSet = SupplyLineValidator::movementTypeSetIn(m_settings.parametros)};
     auto importer = std::make_unique<SupplyImporter>(m_items, parameters);
+    importer->setWarningsEnabled(m_options.warnings);
     if (logLines) {
         QObject::connect(importer.get(), &SupplyImporter::lineStarted,
                          [this](int, const QString& identifier) {
@@ -118,6 +120,12 @@ void ImportSession::logWarningCount(int lines) {
 }
 
 void ImportSession::lookForWarnings() {
+    if (!m_options.warnings) {
+        m_warnings.clear();
+        return;
+    }
+    if (m_itemsStale)
+        reopenItems();
     SupplyWarnings warnings(m_header.key());
     warnings.checkAll(m_items);
     m_warnings = warnings.byItem();
@@ -200,6 +208,9 @@ ImportSession::LoadOutcome ImportSession::load(const QString& path) {
         readingBegan = true;
         // The copy of the file loaded before goes now, as the new one replaces it at the end anyway.
         ImportOperations::storeCopy(m_header.key(), nullptr);
+        // A load that left the lines unread: the next one needs them, the import's order goes on after them.
+        if (m_itemsStale)
+            reopenItems();
         loader = importer(true);
         const auto nextLine = [&](QString& line) {
             if (!lines->next(line))
@@ -259,7 +270,10 @@ ImportSession::LoadOutcome ImportSession::load(const QString& path) {
     if (readingBegan)
         ImportOperations::storeCopy(m_header.key(),
                                     storedCopy && storedCopy->isWhole() ? storedCopy->device() : nullptr);
-    reopenItems();
+    if (m_options.linesReadAfterLoad)
+        reopenItems();
+    else
+        m_itemsStale = true;
     if (readError)
         std::rethrow_exception(readError);
     return failed ? LoadOutcome::Pending : LoadOutcome::Imported;

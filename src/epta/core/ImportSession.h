@@ -31,12 +31,26 @@ public:
         platform::db::Query* deParaProdutos = nullptr; // qryDeParaProdutos
     };
 
+    // What the session does beyond the checks that decide a line.
+    struct Options {
+        // Whether loads, passes and openings look for the warnings. Always on in the product; a benchmark
+        // turns them off to measure what they cost a load.
+        bool warnings = true;
+        // Whether a load ends by reading the import's lines into the item dataset again, for a screen that
+        // shows them. Reading them costs a long file as much again as a good part of its load; the command
+        // line reports from the database and turns it off.
+        bool linesReadAfterLoad = true;
+    };
+
     // `items` is the import's item dataset, prepared by SupplyImporter::setUpItems over the header's key.
     ImportSession(ImportHeader& header, platform::db::Query& items, const Settings& settings,
                   ImportDialogue& dialogue);
     ~ImportSession();
     ImportSession(const ImportSession&) = delete;
     ImportSession& operator=(const ImportSession&) = delete;
+
+    const Options& options() const { return m_options; }
+    void setOptions(const Options& options) { m_options = options; }
 
     // The stored state, taken as processed while a line of the import carries a requisition.
     ImportState state() const;
@@ -71,7 +85,7 @@ public:
     // in the log only and the import keeps its state.
     ProcessOutcome processOrUndo();
 
-    // Looks for the warnings of every line of the import.
+    // Looks for the warnings of every line of the import (finds none while the options turn them off).
     void lookForWarnings();
     // The warnings of the import's lines, by item key, as the last opening, load or check found them.
     const QHash<qint64, QStringList>& warnings() const { return m_warnings; }
@@ -91,6 +105,9 @@ private:
     platform::db::Query& m_items;
     Settings m_settings;
     ImportDialogue& m_dialogue;
+    Options m_options;
+    // The item dataset does not hold the import's lines: a load left them unread (linesReadAfterLoad off).
+    bool m_itemsStale = false;
     QHash<qint64, QStringList> m_warnings;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Afterwards.h"
 #include "EptaStatements.h"
+#include "ItemFields.h"
 #include "SupplyFileReader.h"
 #include "platform/db/RegionalSettings.h"
 #include "platform/db/UpdateSql.h"
@@ -10,20 +11,6 @@
 namespace epta {
 
 using platform::db::Query;
-
-namespace {
-
-bool g_warningsEnabled = true;
-
-} // namespace
-
-void SupplyImporter::setWarningsEnabled(bool enabled) {
-    g_warningsEnabled = enabled;
-}
-
-bool SupplyImporter::warningsEnabled() {
-    return g_warningsEnabled;
-}
 
 SupplyImporter::SupplyImporter(Query& items, const SupplyLineValidator::Parameters& parameters,
                                QObject* parent)
@@ -53,10 +40,14 @@ void SupplyImporter::setUpItems(Query& items, platform::db::UpdateSql& update,
 }
 
 bool SupplyImporter::validateCurrent() {
-    const QStringList entries = m_validator.check(SupplyLine::of(m_items));
+    return validate(ItemFields(m_items));
+}
+
+bool SupplyImporter::validate(const ItemFields& fields) {
+    const QStringList entries = m_validator.check(fields.line());
     if (!m_items.isEditing())
         m_items.edit();
-    m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).setAsString(SupplyLineValidator::message(entries));
+    fields.message().setAsString(SupplyLineValidator::message(entries));
     m_items.post();
     return entries.isEmpty();
 }
@@ -113,10 +104,11 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     m_items.disableControls();
     const Afterwards enable([this] { m_items.enableControls(); });
     m_warnings.reset();
-    if (g_warningsEnabled)
+    if (m_warningsEnabled)
         m_warnings = std::make_unique<SupplyWarnings>(
             m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
     const SupplyFactsReader facts(m_items);
+    const ItemFields fields(m_items);
     // The lines the import held before the load come first in its order; the dataset lets go of each new
     // line once stored, so its row is not the line's place.
     const int held = m_items.recordCount();
@@ -146,13 +138,11 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
             ++number;
             emit lineStarted(number, SupplyFileReader::customIdentifier(line));
             m_items.append();
-            for (const auto& [column, text] : SupplyFileReader::fields(line))
-                m_items.fieldByName(column).setAsString(text);
-            const bool valid = validateCurrent();
+            fields.setFromLine(line);
+            const bool valid = validate(fields);
             if (!valid) {
                 passed = false;
-                emit lineWithMessages(number,
-                                      m_items.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString());
+                emit lineWithMessages(number, fields.message().asString());
             }
             const SupplyFacts stored = facts.at(m_items.currentRow());
             const bool warned = warnCurrent(number, held + number, stored);
@@ -172,16 +162,17 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
 bool SupplyImporter::validateAll() {
     bool passed = true;
     m_warnings.reset();
-    if (g_warningsEnabled) {
+    if (m_warningsEnabled) {
         m_warnings = std::make_unique<SupplyWarnings>(
             m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
         m_warnings->prepareFor(m_items);
     }
     const SupplyFactsReader facts(m_items);
+    const ItemFields fields(m_items);
     int number = 0;
     for (m_items.first(); !m_items.eof(); m_items.next()) {
         ++number;
-        if (!validateCurrent())
+        if (!validate(fields))
             passed = false;
         warnCurrent(number, m_items.currentRow() + 1, facts.at(m_items.currentRow()));
         emit lineDone(number);

@@ -15,6 +15,8 @@ class UpdateSql;
 
 namespace epta {
 
+class ItemFields;
+
 // Loads supply lines into one import and checks them, on the import's item dataset as setUpItems
 // prepares it. Reports each line through its signals.
 class SupplyImporter : public QObject {
@@ -49,10 +51,9 @@ public:
     // What the last load brought in.
     const LoadSummary& summary() const { return m_summary; }
 
-    // Whether loads and passes look for warnings. Always on in the product; a benchmark turns it off to
-    // measure what the warnings cost a load.
-    static void setWarningsEnabled(bool enabled);
-    static bool warningsEnabled();
+    // Whether this importer's loads and passes look for warnings (on unless turned off).
+    void setWarningsEnabled(bool enabled) { m_warningsEnabled = enabled; }
+    bool warningsEnabled() const { return m_warningsEnabled; }
 
 signals:
     // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.
@@ -67,12 +68,14 @@ signals:
     void finished(bool passed);
 
 private:
+    bool validate(const ItemFields& fields);
     // Looks for the warnings of the current record (`facts`, line `number` of the file, `place` in the
     // import's order) and reports them; answers whether it has any.
     bool warnCurrent(int number, int place, const SupplyFacts& facts);
 
     platform::db::Query& m_items;
     SupplyLineValidator m_validator;
+    bool m_warningsEnabled = true;
     std::unique_ptr<SupplyWarnings> m_warnings;
     LoadSummary m_summary;
 };

@@ -10,11 +10,18 @@ namespace epta {
 using platform::db::Query;
 
 SupplyLine SupplyLine::of(const Query& item) {
+    return of(item.fieldByName(QStringLiteral("CODIGO_EMPRESA")),
+              item.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO")),
+              item.fieldByName(QStringLiteral("IDENTIFICADOR_PRODUTO")),
+              item.fieldByName(QStringLiteral("CODIGO_FRENTISTA")));
+}
+
+SupplyLine SupplyLine::of(const platform::db::Field& company, const platform::db::Field& vehicle,
+                          const platform::db::Field& product, const platform::db::Field& attendant) {
     SupplyLine line;
-    line.company = item.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
-    line.vehicle = item.fieldByName(QStringLiteral("IDENTIFICACAO_VEICULO")).asString();
-    line.product = item.fieldByName(QStringLiteral("IDENTIFICADOR_PRODUTO")).asString();
-    const platform::db::Field& attendant = item.fieldByName(QStringLiteral("CODIGO_FRENTISTA"));
+    line.company = company.asFloat();
+    line.vehicle = vehicle.asString();
+    line.product = product.asString();
     line.attendant = attendant.isNull() ? QVariant(0.0) : attendant.value();
     line.attendantText = attendant.asString();
     return line;

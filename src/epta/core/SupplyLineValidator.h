@@ -18,6 +18,9 @@ struct SupplyLine {
 
     // The line held by the current record of an item dataset.
     static SupplyLine of(const platform::db::Query& item);
+    // The same from the record's fields.
+    static SupplyLine of(const platform::db::Field& company, const platform::db::Field& vehicle,
+                         const platform::db::Field& product, const platform::db::Field& attendant);
 };
 
 // Checks one supply line against the import's company, the plate parameters, the product mapping, the

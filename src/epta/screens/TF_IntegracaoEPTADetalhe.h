@@ -89,6 +89,8 @@ public:
     // the lines are reloaded and the buttons set.
     void B_ProcessarClick(QObject* Sender);
     void processarRegistros();
+    // The session the screen's actions run on (a benchmark sets its options).
+    ImportSession& session() { return *m_session; }
     // Whether an action of the screen is running (a second one does not start meanwhile).
     bool isBusy() const { return m_busy; }
 
