@@ -34,7 +34,7 @@ public:
     explicit FileReader(sqlite3* db) : m_db(db) {}
 
     QList<QStringList> rows(const QString& sql) override {
-        static const QRegularExpression object(QStringLiteral("\\b(VELDA\\w*\\.\\w+)\\b"));
+        static const QRegularExpression object(QStringLiteral("(?<![\\w\"])(VELDA\\w*\\.\\w+)(?![\\w\"])"));
         QString quoted = sql;
         quoted.replace(object, QStringLiteral("\"\\1\""));
         Statement statement(m_db, quoted);
