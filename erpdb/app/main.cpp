@@ -32,19 +32,21 @@ QTextStream& err() {
 }
 
 int usage() {
-    err() << "Uso:\n"
-             "  erpdb create ARQUIVO [--data demo|empty]   cria o banco de dados (demo por padrão)\n"
-             "  erpdb create --odbc \"CONEXÃO\" [--data demo|empty] [--replace]\n"
-             "                                              instala o banco de dados num servidor pela\n"
-             "                                              conexão ODBC (senha em EPTA_ODBC_PASSWORD ou\n"
-             "                                              EPTA_ODBC_PASSWORD_FILE); --replace substitui\n"
-             "                                              o que o servidor já tiver\n"
-             "  erpdb show ARQUIVO                          mostra o que o banco de dados contém\n"
-             "  erpdb show --odbc \"CONEXÃO\"                o mesmo, num servidor\n"
-             "  erpdb generate ARQUIVO --lines N [--company C] [--seed S] [--force]\n"
-             "                                              gera um arquivo de abastecimentos EPTA válido\n"
-             "                                              para os dados de demonstração; um arquivo que\n"
-             "                                              já existe só é substituído com --force\n";
+    err()
+        << "Uso:\n"
+           "  erpdb create ARQUIVO [--data demo|empty]   cria o banco de dados (demo por padrão)\n"
+           "  erpdb create --odbc \"CONEXÃO\" [--data demo|empty] [--replace]\n"
+           "                                              instala o banco de dados num servidor pela\n"
+           "                                              conexão ODBC (senha em EPTA_ODBC_PASSWORD ou\n"
+           "                                              EPTA_ODBC_PASSWORD_FILE); --replace substitui\n"
+           "                                              o que o servidor já tiver; --schema-prefix P\n"
+           "                                              instala uma segunda cópia (esquemas P + VELDA...)\n"
+           "  erpdb show ARQUIVO                          mostra o que o banco de dados contém\n"
+           "  erpdb show --odbc \"CONEXÃO\"                o mesmo, num servidor\n"
+           "  erpdb generate ARQUIVO --lines N [--company C] [--seed S] [--force]\n"
+           "                                              gera um arquivo de abastecimentos EPTA válido\n"
+           "                                              para os dados de demonstração; um arquivo que\n"
+           "                                              já existe só é substituído com --force\n";
     err().flush();
     return 2;
 }
@@ -91,7 +93,8 @@ int createOnServer(const QMap<QString, QString>& options) {
     }
     erpdb::createServerDatabase(withPassword(options.value(QStringLiteral("odbc"))),
                                 data == QLatin1String("demo") ? erpdb::DataSet::Demo : erpdb::DataSet::Empty,
-                                QDir::currentPath(), options.contains(QStringLiteral("replace")));
+                                QDir::currentPath(), options.contains(QStringLiteral("replace")),
+                                options.value(QStringLiteral("schema-prefix")));
     out() << "Banco de dados do ERP instalado no servidor (dados: " << data << ")\n";
     if (data == QLatin1String("demo"))
         out() << "Arquivos de exemplo EPTA em: " << QDir::current().filePath(QStringLiteral("epta")) << "\n";
@@ -122,8 +125,9 @@ int create(const QString& file, const QMap<QString, QString>& options) {
     return 0;
 }
 
-int showServer(const QString& connectionString) {
-    out() << erpdb::describeServerDatabase(withPassword(connectionString));
+int showServer(const QMap<QString, QString>& options) {
+    out() << erpdb::describeServerDatabase(withPassword(options.value(QStringLiteral("odbc"))),
+                                           options.value(QStringLiteral("schema-prefix")));
     return 0;
 }
 
@@ -189,8 +193,9 @@ int main(int argc, char** argv) {
     try {
         if (command == QLatin1String("create"))
             result = create(file, options);
-        else if (command == QLatin1String("show") && server && options.size() == 1)
-            result = showServer(options.value(QStringLiteral("odbc")));
+        else if (command == QLatin1String("show") && server &&
+                 options.size() == 1 + (options.contains(QStringLiteral("schema-prefix")) ? 1 : 0))
+            result = showServer(options);
         else if (command == QLatin1String("show") && options.isEmpty())
             result = show(file);
         else if (command == QLatin1String("generate") && !server)

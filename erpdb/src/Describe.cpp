@@ -1,5 +1,6 @@
 #include "DatabaseReader.h"
 #include "OdbcLink.h"
+#include "SchemaNames.h"
 #include "Sqlite.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/ServerDb.h"
@@ -72,9 +73,9 @@ private:
 // A server through ODBC: names as written, dates as the driver writes them (yyyy-MM-dd HH:mm:ss).
 class ServerReader : public DatabaseReader {
 public:
-    explicit ServerReader(OdbcLink& link) : m_link(link) {}
+    ServerReader(OdbcLink& link, const SchemaNames& names) : m_link(link), m_names(names) {}
 
-    QList<QStringList> rows(const QString& sql) override { return m_link.rows(sql); }
+    QList<QStringList> rows(const QString& sql) override { return m_link.rows(m_names.apply(sql)); }
 
     QString dateText(const QString& value) const override {
         if (value.isNull())
@@ -90,16 +91,18 @@ public:
                       "SELECT UPPER(TABLE_SCHEMA), UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES "
                       "WHERE UPPER(TABLE_SCHEMA) LIKE 'VELDA%' AND TABLE_TYPE = 'BASE TABLE' "
                       "ORDER BY 1, 2")
-                : QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE OWNER LIKE 'VELDA%' "
+                : QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE OWNER IN (%1) "
                                  "AND TEMPORARY = 'N' ORDER BY 1, 2");
+        const QString schemas = QStringLiteral("'%1'").arg(m_names.schemas().join(QStringLiteral("', '")));
         QStringList names;
-        for (const QStringList& row : m_link.rows(query))
+        for (const QStringList& row : m_link.rows(query.arg(schemas)))
             names << row.value(0) + QLatin1Char('.') + row.value(1);
         return names;
     }
 
 private:
     OdbcLink& m_link;
+    const SchemaNames& m_names;
 };
 
 } // namespace
@@ -244,9 +247,10 @@ QString describeDatabase(sqlite3* db) {
     return describe(reader);
 }
 
-QString describeServerDatabase(const QString& connectionString) {
+QString describeServerDatabase(const QString& connectionString, const QString& schemaPrefix) {
+    const SchemaNames names(schemaPrefix);
     OdbcLink link(connectionString);
-    ServerReader reader(link);
+    ServerReader reader(link, names);
     return describe(reader);
 }
 

@@ -2,6 +2,7 @@
 #include "MariaDbSubstitutions.h"
 #include "OdbcLink.h"
 #include "Schema.h"
+#include "SchemaNames.h"
 #include "SqlPlusScript.h"
 #include "erpdb/ServerDb.h"
 
@@ -20,8 +21,8 @@ QStringList forServer(const OdbcLink& link, const QString& statement) {
 }
 
 // The ERP's schemas the server already has.
-QStringList existingSchemas(OdbcLink& link) {
-    const QStringList wanted = serverSchemas();
+QStringList existingSchemas(OdbcLink& link, const SchemaNames& names) {
+    const QStringList wanted = names.schemas();
     QStringList markers;
     std::vector<SqlValue> values;
     for (const QString& schema : wanted) {
@@ -51,13 +52,13 @@ void run(OdbcLink& link, const QString& statement, const QString& where) {
     }
 }
 
-void insertRows(OdbcLink& link, const std::vector<DemoTable>& tables) {
+void insertRows(OdbcLink& link, const std::vector<DemoTable>& tables, const SchemaNames& names) {
     for (const DemoTable& table : tables) {
         QStringList markers;
         for (qsizetype i = 0; i < table.columns.size(); ++i)
             markers << QStringLiteral("?");
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table.name, table.columns.join(QStringLiteral(", ")),
+                                   .arg(names.apply(table.name), table.columns.join(QStringLiteral(", ")),
                                         markers.join(QStringLiteral(", ")));
         for (const auto& row : table.rows) {
             try {
@@ -73,19 +74,20 @@ void insertRows(OdbcLink& link, const std::vector<DemoTable>& tables) {
 
 // Rows written with their own keys: each sequence is moved past the highest key of the table it feeds, so the
 // first value it hands out is free. Drawing values is the one way every server moves a sequence alike.
-void moveSequencesPastKeys(OdbcLink& link) {
+void moveSequencesPastKeys(OdbcLink& link, const SchemaNames& names) {
     for (const SequenceDefinition& sequence : sequenceDefinitions()) {
-        const QString highest =
-            link.rows(QStringLiteral("SELECT MAX(%1) FROM %2")
-                          .arg(QLatin1String(sequence.keyColumn), QLatin1String(sequence.keyTable)))
-                .value(0)
-                .value(0);
+        const QString highest = link.rows(QStringLiteral("SELECT MAX(%1) FROM %2")
+                                              .arg(QLatin1String(sequence.keyColumn),
+                                                   names.apply(QLatin1String(sequence.keyTable))))
+                                    .value(0)
+                                    .value(0);
         if (highest.isNull())
             continue;
         const double key = highest.toDouble();
         double drawn = 0;
         while (drawn < key)
-            drawn = link.rows(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(QLatin1String(sequence.name)))
+            drawn = link.rows(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL")
+                                  .arg(names.apply(QLatin1String(sequence.name))))
                         .value(0)
                         .value(0)
                         .toDouble();
@@ -122,9 +124,10 @@ QStringList serverSchemas() {
 }
 
 void createServerDatabase(const QString& connectionString, DataSet dataSet, const QString& sampleFolder,
-                          bool replace) {
+                          bool replace, const QString& schemaPrefix) {
+    const SchemaNames names(schemaPrefix);
     OdbcLink link(connectionString);
-    const QStringList existing = existingSchemas(link);
+    const QStringList existing = existingSchemas(link, names);
     if (!existing.isEmpty() && !replace)
         throw Error(
             QStringLiteral("O servidor já possui o banco de dados do ERP (esquemas %1); nada foi alterado. "
@@ -136,21 +139,29 @@ void createServerDatabase(const QString& connectionString, DataSet dataSet, cons
 
     for (const QString& name : oracleScriptNames())
         for (const QString& statement : SqlPlusScript::statements(oracleScript(name), name))
-            run(link, statement, name);
+            run(link, names.apply(statement), name);
 
     if (dataSet != DataSet::Demo)
         return;
     const std::vector<DemoTable> rows = demoRows(writeDemoSamples(sampleFolder));
     link.setAutocommit(false);
     try {
-        insertRows(link, rows);
-        moveSequencesPastKeys(link);
+        insertRows(link, rows, names);
+        moveSequencesPastKeys(link, names);
         link.commit();
     } catch (...) {
         link.rollback();
         throw;
     }
     link.setAutocommit(true);
+}
+
+void dropServerDatabase(const QString& connectionString, const QString& schemaPrefix) {
+    const SchemaNames names(schemaPrefix);
+    OdbcLink link(connectionString);
+    for (const QString& schema : existingSchemas(link, names))
+        run(link, QStringLiteral("DROP USER %1 CASCADE").arg(schema),
+            QStringLiteral("esquema %1").arg(schema));
 }
 
 } // namespace erpdb
