@@ -89,7 +89,7 @@ public:
             m_link.isMariaDb()
                 ? QStringLiteral(
                       "SELECT UPPER(TABLE_SCHEMA), UPPER(TABLE_NAME) FROM INFORMATION_SCHEMA.TABLES "
-                      "WHERE UPPER(TABLE_SCHEMA) LIKE 'VELDA%' AND TABLE_TYPE = 'BASE TABLE' "
+                      "WHERE UPPER(TABLE_SCHEMA) IN (%1) AND TABLE_TYPE = 'BASE TABLE' "
                       "ORDER BY 1, 2")
                 : QStringLiteral("SELECT OWNER, TABLE_NAME FROM ALL_TABLES WHERE OWNER IN (%1) "
                                  "AND TEMPORARY = 'N' ORDER BY 1, 2");
