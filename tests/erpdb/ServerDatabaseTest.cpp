@@ -16,8 +16,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
