@@ -500,4 +500,66 @@ TEST_F(ServerDatabaseTest, ProcessingAndUndoAnswerAsTheEmbeddedDatabase) {
               databases.fileError(fileProcess.arg(12345)));
 }
 
+// The accounting check refuses a posting with every problem recorded in the session, which
+// GRAVA_INCONSISTENCIA writes and ZERA_INCONSISTENCIA forgets; a sound posting is written. Both databases
+// alike.
+TEST_F(ServerDatabaseTest, AccountingAndItsInconsistenciesAnswerAsTheEmbeddedDatabase) {
+    Databases databases(s_file, s_server, s_prefix);
+    struct Posting {
+        const char* arguments;
+        bool refused;
+    };
+    const Posting postings[] = {
+        {"1, 'NF', '123', 3, NULL, 0", true},    // a synthetic account and no value
+        {"2, 'NF', '124', 5, NULL, 10", true},   // another company's account that asks for a cost object
+        {"9, 'NF', '125', 999, 103, 10", true},  // no such company or account, an inactive cost object
+        {"1, 'NF', '126', 4, 100, 10.5", false}, // sound
+    };
+    for (const Posting& posting : postings) {
+        const QString arguments = QString::fromUtf8(posting.arguments);
+        const QString onServer = databases.serverError(
+            QStringLiteral("CALL VELDA_FIS.PKG_CONTABILIZACAO.CONTABILIZAR(%1)").arg(arguments));
+        const QString onFile = databases.fileError(
+            QStringLiteral("SELECT VELDA_FIS.PKG_CONTABILIZACAO.CONTABILIZAR(%1)").arg(arguments));
+        EXPECT_EQ(onServer, onFile) << posting.arguments;
+        EXPECT_EQ(onServer.startsWith(QStringLiteral("CTB_ONLINE")), posting.refused)
+            << onServer.toStdString();
+    }
+    const QString written = QStringLiteral("SELECT CODIGO_EMPRESA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO "
+                                           "FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO ORDER BY 4, 5");
+    ASSERT_EQ(databases.serverError(
+                  QStringLiteral("CALL VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA()")),
+              QString());
+    ASSERT_EQ(databases.fileError(
+                  QStringLiteral("SELECT VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA()")),
+              QString());
+    const QString inconsistencies = databases.serverRows(written);
+    EXPECT_EQ(inconsistencies, databases.fileRows(written));
+    EXPECT_TRUE(
+        inconsistencies.contains(QStringLiteral("1|3|NF|123|Conta contábil 311 é sintética (possui contas "
+                                                "filhas) e não recebe lançamentos.")))
+        << inconsistencies.toStdString();
+    EXPECT_EQ(inconsistencies.count(QLatin1Char('\n')) + 1, 7) << inconsistencies.toStdString();
+
+    // Forgotten: writing again adds nothing.
+    ASSERT_EQ(databases.serverError(
+                  QStringLiteral("CALL VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA()")),
+              QString());
+    ASSERT_EQ(databases.fileError(
+                  QStringLiteral("SELECT VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA()")),
+              QString());
+    databases.serverError(
+        QStringLiteral("CALL VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA()"));
+    databases.fileError(
+        QStringLiteral("SELECT VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA()"));
+    EXPECT_EQ(databases.serverRows(written), inconsistencies);
+    EXPECT_EQ(databases.fileRows(written), inconsistencies);
+
+    const QString posted =
+        QStringLiteral("SELECT CODIGO_EMPRESA, ESPECIE, DOCUMENTO, CODIGO_CONTA_CONTABIL, "
+                       "CODIGO_OBJETO_CUSTO, VALOR FROM VELDA_FIS.LANCAMENTO_CONTABIL ORDER BY 3");
+    EXPECT_EQ(databases.serverRows(posted), QStringLiteral("1|NF|126|4|100|10.5"));
+    EXPECT_EQ(databases.fileRows(posted), databases.serverRows(posted));
+}
+
 } // namespace
