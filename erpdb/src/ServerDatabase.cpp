@@ -133,27 +133,37 @@ void createServerDatabase(const QString& connectionString, DataSet dataSet, cons
             QStringLiteral("O servidor já possui o banco de dados do ERP (esquemas %1); nada foi alterado. "
                            "Use --replace para substituí-lo.")
                 .arg(existing.join(QStringLiteral(", "))));
-    for (const QString& schema : existing)
-        run(link, QStringLiteral("DROP USER %1 CASCADE").arg(schema),
-            QStringLiteral("esquema %1").arg(schema));
-
-    for (const QString& name : oracleScriptNames())
-        for (const QString& statement : SqlPlusScript::statements(oracleScript(name), name))
-            run(link, names.apply(statement), name);
-
-    if (dataSet != DataSet::Demo)
-        return;
-    const std::vector<DemoTable> rows = demoRows(writeDemoSamples(sampleFolder));
-    link.setAutocommit(false);
+    // An install that fails half way leaves no half database behind: what it made is dropped again.
+    const auto dropMade = [&] {
+        for (const QString& schema : existingSchemas(link, names))
+            run(link, QStringLiteral("DROP USER %1 CASCADE").arg(schema),
+                QStringLiteral("esquema %1").arg(schema));
+    };
     try {
-        insertRows(link, rows, names);
-        moveSequencesPastKeys(link, names);
-        link.commit();
-    } catch (...) {
-        link.rollback();
+        for (const QString& schema : existing)
+            run(link, QStringLiteral("DROP USER %1 CASCADE").arg(schema),
+                QStringLiteral("esquema %1").arg(schema));
+        for (const QString& name : oracleScriptNames())
+            for (const QString& statement : SqlPlusScript::statements(oracleScript(name), name))
+                run(link, names.apply(statement), name);
+        if (dataSet == DataSet::Demo) {
+            const std::vector<DemoTable> rows = demoRows(writeDemoSamples(sampleFolder));
+            link.setAutocommit(false);
+            insertRows(link, rows, names);
+            moveSequencesPastKeys(link, names);
+            link.commit();
+            link.setAutocommit(true);
+        }
+    } catch (const Error&) {
+        try {
+            link.rollback();
+            link.setAutocommit(true);
+            dropMade();
+        } catch (const Error&) {
+            // The install's own error tells the user what went wrong; a failed clean-up only adds noise.
+        }
         throw;
     }
-    link.setAutocommit(true);
 }
 
 void dropServerDatabase(const QString& connectionString, const QString& schemaPrefix) {

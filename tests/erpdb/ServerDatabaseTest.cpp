@@ -562,4 +562,25 @@ TEST_F(ServerDatabaseTest, AccountingAndItsInconsistenciesAnswerAsTheEmbeddedDat
     EXPECT_EQ(databases.fileRows(posted), databases.serverRows(posted));
 }
 
+// An install that fails half way (here the demo's sample folder cannot be made, after the schemas were)
+// leaves none of its schemas behind, so the next install is not refused as if the server held the ERP's
+// database.
+TEST_F(ServerDatabaseTest, AnInstallThatFailsLeavesNoSchemaBehind) {
+    const QString prefix = prefixFor("F");
+    try {
+        erpdb::createServerDatabase(s_server, erpdb::DataSet::Demo, QStringLiteral("/dev/null/nada"), false,
+                                    prefix);
+        erpdb::dropServerDatabase(s_server, prefix);
+        FAIL() << "installed with a sample folder that cannot exist";
+    } catch (const erpdb::Error& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("/dev/null/nada")))
+            << error.message().toStdString();
+    }
+    OdbcLink link(s_server);
+    EXPECT_EQ(link.rows(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
+                                       "WHERE UPPER(SCHEMA_NAME) LIKE ?"),
+                        {prefix + QLatin1Char('%')}),
+              QList<QStringList>());
+}
+
 } // namespace
