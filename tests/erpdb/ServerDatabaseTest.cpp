@@ -18,8 +18,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -116,10 +118,11 @@ const char* const LineColumns =
     "CODIGO_EMPRESA, IDENTIFICADOR_PRODUTO, DATA_ABASTECIMENTO, QUANTIDADE, "
     "VALOR_UNITARIO, VALOR_TOTAL_ABASTECIMENTO, NUMERO_CUPOM";
 
-std::vector<std::vector<SqlValue>> cleanImportRows() {
+// The lines of the import `key`, keyed after it (901... for 900, 911... for 910).
+std::vector<std::vector<SqlValue>> cleanImportRows(std::int64_t key) {
     std::vector<std::vector<SqlValue>> rows;
     for (const SupplyLine& line : cleanImport()) {
-        rows.push_back({line.id, ImportKey, QString::fromLatin1(line.plate), std::int64_t(1),
+        rows.push_back({line.id - ImportKey + key, key, QString::fromLatin1(line.plate), std::int64_t(1),
                         QString::fromLatin1(line.product), line.supplied, line.quantity, line.unitPrice,
                         line.total, line.receipt ? SqlValue(*line.receipt) : SqlValue()});
     }
@@ -200,19 +203,19 @@ public:
                 .value(0));
     }
 
-    void writeCleanImport() {
+    void writeCleanImport(std::int64_t key = ImportKey) {
         const QString header =
             QStringLiteral("INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA (%1) VALUES (%2, 1, 'TESTE', %3, "
                            "'abast_demo', 'txt', 'I')")
                 .arg(QLatin1String(HeaderColumns))
-                .arg(ImportKey);
+                .arg(key);
         ASSERT_EQ(fileError(header.arg(QStringLiteral("2460371.5"))), QString());
         m_server.execute(onServer(header.arg(QStringLiteral("SYSDATE"))));
         const QString insert =
             QStringLiteral(
                 "INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .arg(QLatin1String(LineColumns));
-        for (const auto& row : cleanImportRows()) {
+        for (const auto& row : cleanImportRows(key)) {
             m_server.execute(onServer(insert), row);
             QStringList literals;
             for (const SqlValue& value : row) {
@@ -581,6 +584,74 @@ TEST_F(ServerDatabaseTest, AnInstallThatFailsLeavesNoSchemaBehind) {
                                        "WHERE UPPER(SCHEMA_NAME) LIKE ?"),
                         {prefix + QLatin1Char('%')}),
               QList<QStringList>());
+}
+
+// Two clerks press "Processar" on the same import at once, each on a connection of their own: the second
+// waits for the first one's lock on the header, then is refused with the procedure's own words; one set of
+// requisitions is made.
+TEST_F(ServerDatabaseTest, TwoClerksProcessingOneImportMakeOneSetOfRequisitions) {
+    constexpr std::int64_t key = 910;
+    {
+        Databases databases(s_file, s_server, s_prefix);
+        databases.writeCleanImport(key);
+        if (HasFatalFailure())
+            return;
+    }
+    Databases first(s_file, s_server, s_prefix);
+    OdbcLink second(s_server);
+    second.setAutocommit(false);
+    const QString secondId =
+        second.rows(QStringLiteral("SELECT CONNECTION_ID() FROM DUAL")).value(0).value(0);
+    const QString process = first.onServer(
+        QStringLiteral("CALL VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.PROCESSAR_IMPORTACAO(%1)").arg(key));
+
+    // The first clerk's processing has run and is not committed yet: it holds the header.
+    OdbcLink firstClerk(s_server);
+    firstClerk.setAutocommit(false);
+    firstClerk.execute(process);
+
+    QString refusal;
+    std::thread secondClerk([&] {
+        try {
+            second.execute(process);
+            second.commit();
+        } catch (const erpdb::Error& error) {
+            refusal = error.message();
+            second.rollback();
+        }
+    });
+    // Only once the second clerk waits for the header is the first one's work committed.
+    OdbcLink watcher(s_server);
+    bool waiting = false;
+    for (int look = 0; look < 3000 && !waiting; ++look) {
+        waiting = watcher
+                      .rows(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.INNODB_TRX "
+                                           "WHERE TRX_MYSQL_THREAD_ID = ? AND TRX_STATE = 'LOCK WAIT'"),
+                            {secondId.toLongLong()})
+                      .value(0)
+                      .value(0) == QLatin1String("1");
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    firstClerk.commit();
+    secondClerk.join();
+    EXPECT_TRUE(waiting) << "the second clerk never waited for the first one's lock";
+    EXPECT_TRUE(first.withoutPrefix(refusal).startsWith(
+        QStringLiteral("A importação EPTA %1 já foi processada: a linha %2 já possui a requisição ")
+            .arg(key)
+            .arg(key + 1)))
+        << refusal.toStdString();
+    EXPECT_EQ(first.serverRows(
+                  QStringLiteral("SELECT COUNT(*) FROM VELDA_MAT.REQUISICAO R "
+                                 "JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM L "
+                                 "ON L.ID_IMPORTACAO_DADOS_EPTA_ITEM = R.ID_IMPORTACAO_DADOS_EPTA_ITEM "
+                                 "WHERE L.ID_IMPORTACAO_DADOS_EPTA = %1")
+                      .arg(key)),
+              QString::number(cleanImport().size()));
+    EXPECT_EQ(first.serverRows(QStringLiteral("SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA "
+                                              "WHERE ID_IMPORTACAO_DADOS_EPTA = %1")
+                                   .arg(key)),
+              QStringLiteral("R"));
 }
 
 } // namespace
