@@ -38,8 +38,16 @@ QString serverFromEnvironment() {
     return OdbcPassword::addTo(connection, OdbcPassword::fromEnvironment(environment));
 }
 
+// Databases named EPTA_TESTE_... are the ones the test login may create and drop (scripts/server-db).
 QString prefixFor(const char* purpose) {
-    return QStringLiteral("T%1%2_").arg(::getpid()).arg(QLatin1String(purpose));
+    return QStringLiteral("EPTA_TESTE_%1%2_").arg(::getpid()).arg(QLatin1String(purpose));
+}
+
+// The test command and CI need the server: there a missing one fails the suite instead of skipping it.
+bool serverRequired() {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return !environment.value(QStringLiteral("EPTA_SERVER_REQUIRED")).isEmpty() ||
+           !environment.value(QStringLiteral("CI")).isEmpty();
 }
 
 struct Outcome {
@@ -274,6 +282,8 @@ protected:
     }
 
     void SetUp() override {
+        if (s_server.isEmpty() && s_failure.isEmpty() && serverRequired())
+            GTEST_FAIL() << "O servidor de banco de dados é exigido aqui e EPTA_ODBC não está definida.";
         if (s_server.isEmpty() && s_failure.isEmpty())
             GTEST_SKIP() << "Sem servidor de banco de dados: defina EPTA_ODBC e EPTA_ODBC_PASSWORD_FILE (ou "
                             "EPTA_ODBC_PASSWORD), como scripts/server-db start os imprime.";
@@ -620,22 +630,20 @@ TEST_F(ServerDatabaseTest, TwoClerksProcessingOneImportMakeOneSetOfRequisitions)
             second.rollback();
         }
     });
-    // Only once the second clerk waits for the header is the first one's work committed.
+    // Only once the second clerk's call stands at the header's lock is the first one's work committed. The
+    // server lists each connection's statement, a procedure's statement too, to the login that owns it.
     OdbcLink watcher(s_server);
+    const QString watch = QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.PROCESSLIST "
+                                         "WHERE ID = ? AND INFO LIKE '%FOR UPDATE%'");
     bool waiting = false;
     for (int look = 0; look < 3000 && !waiting; ++look) {
-        waiting = watcher
-                      .rows(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.INNODB_TRX "
-                                           "WHERE TRX_MYSQL_THREAD_ID = ? AND TRX_STATE = 'LOCK WAIT'"),
-                            {secondId.toLongLong()})
-                      .value(0)
-                      .value(0) == QLatin1String("1");
+        waiting = watcher.rows(watch, {secondId.toLongLong()}).value(0).value(0) == QLatin1String("1");
         if (!waiting)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     firstClerk.commit();
     secondClerk.join();
-    EXPECT_TRUE(waiting) << "the second clerk never waited for the first one's lock";
+    EXPECT_TRUE(waiting) << "the second clerk's call never stood at the header's lock";
     EXPECT_TRUE(first.withoutPrefix(refusal).startsWith(
         QStringLiteral("A importação EPTA %1 já foi processada: a linha %2 já possui a requisição ")
             .arg(key)
