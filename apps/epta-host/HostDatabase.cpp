@@ -1,9 +1,9 @@
 #include "HostDatabase.h"
 
 #include "HostOptions.h"
-#include "OdbcPassword.h"
 #include "platform/db/DbError.h"
 #include "platform/db/OdbcDriver.h"
+#include "platform/db/OdbcPassword.h"
 #include "platform/db/SqliteDriver.h"
 
 #include <QFileInfo>

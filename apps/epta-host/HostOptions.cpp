@@ -1,6 +1,6 @@
 #include "HostOptions.h"
 
-#include "OdbcPassword.h"
+#include "platform/db/OdbcPassword.h"
 
 std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QString* error) {
     HostOptions options;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SqlValue.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <sqlite3.h>
 #include <vector>
@@ -25,6 +28,20 @@ const std::vector<DemoSupplyKind>& demoSupplyKinds();
 const std::vector<std::int64_t>& demoAttendants();
 const std::vector<const char*>& demoDriverCpfs();
 const char* demoAttendantCpf(std::int64_t attendant);
+
+// One table's demo rows: the values of each row in the order of `columns`.
+struct DemoTable {
+    QString name; // SCHEMA.TABLE
+    QStringList columns;
+    std::vector<std::vector<SqlValue>> rows;
+};
+
+// Every demo row, for the embedded database and for a server alike, table after table in an order that writes
+// every row after those it references; `eptaFolder` becomes the integration's file folder.
+std::vector<DemoTable> demoRows(const QString& eptaFolder);
+
+// Copies the sample supply files into "<folder>/epta" (a file already there stays) and answers that folder.
+QString writeDemoSamples(const QString& folder);
 
 // The demo rows, inside the caller's transaction; `folder` is where the database lives: the samples are
 // copied into "<folder>/epta", which becomes the integration's file folder.
