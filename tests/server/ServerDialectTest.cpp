@@ -85,14 +85,14 @@ TEST_F(ServerDialectTest, DateBoundsComputedInCodeMeanOnTheServerWhatTheyMeanOnO
         connection->execute(QStringLiteral("INSERT INTO %1.T (ID, DATA) VALUES (:ID, :DATA)").arg(s), insert);
     }
     const auto found = [&](const QString& condition, const ParamList& params) {
-        QStringList found;
+        QStringList ids;
         for (const auto& row :
              connection
                  ->select(QStringLiteral("SELECT ID FROM %1.T WHERE %2 ORDER BY ID").arg(s, condition),
                           params)
                  .rows)
-            found << QString::number(row.value(0).toInt());
-        return found;
+            ids << QString::number(row.value(0).toInt());
+        return ids;
     };
 
     // The import list's period: the final date's last second is in, the next day's midnight is not.
