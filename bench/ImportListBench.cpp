@@ -1,6 +1,7 @@
 // The main screen's import list on a large database: 100,000 imports of 10 companies over two years with
 // 1,000,000 lines. Refreshes the list of one company for one month through Query, as the screen does,
 // and prints the time of each refresh.
+#include "epta/core/DateBounds.h"
 #include "epta/core/EptaStatements.h"
 #include "erpdb/ErpDb.h"
 #include "platform/db/Database.h"
@@ -94,7 +95,8 @@ int main() {
     list.sql().setLines(epta::EptaStatements::importacoes());
     list.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(3);
     list.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(QDate(2024, 3, 1));
-    list.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(QDate(2024, 3, 31));
+    list.paramByName(QStringLiteral("DATA_FINAL_LIMITE"))
+        .setAsDateTime(epta::DateBounds::endOfDay(QDate(2024, 3, 31)));
     for (const char* p : {"PENDENTE", "IMPORTADO", "PROCESSADO", "CANCELADO"})
         list.paramByName(QString::fromLatin1(p)).setAsFloat(1);
     std::vector<double> times;

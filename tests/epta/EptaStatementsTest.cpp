@@ -2,11 +2,13 @@
 // parameter lists show for the cases the screens depend on.
 #include "epta/core/EptaStatements.h"
 
+#include "epta/core/DateBounds.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "support/ErpFixture.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 using namespace testsupport;
@@ -35,7 +37,7 @@ protected:
         q.sql().setLines(S::importacoes());
         q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company);
         q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(from);
-        q.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(to);
+        q.paramByName(QStringLiteral("DATA_FINAL_LIMITE")).setAsDateTime(epta::DateBounds::endOfDay(to));
         q.paramByName(QStringLiteral("PENDENTE")).setAsFloat(p);
         q.paramByName(QStringLiteral("IMPORTADO")).setAsFloat(i);
         q.paramByName(QStringLiteral("PROCESSADO")).setAsFloat(r);
@@ -81,6 +83,7 @@ TEST_F(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
     const auto cancelled = header(1, QDateTime(day, QTime(12, 0)), QStringLiteral("C"));
     const auto odd = header(1, QDateTime(day, QTime(13, 0)), QStringLiteral("X"));
     const auto dayBefore = header(1, QDateTime(day.addDays(-1), QTime(23, 59, 59)), QStringLiteral("I"));
+    const auto nextMidnight = header(1, QDateTime(day.addDays(1), QTime(0, 0)), QStringLiteral("P"));
     Q_UNUSED(odd);
     struct Case {
         QDate from, to;
@@ -93,6 +96,9 @@ TEST_F(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
         {day, day.addDays(-1), 1, 1, 1, 1, {}}, // a final date before the initial lists nothing
         {day.addDays(-1), day.addDays(-1), 1, 1, 1, 1, {QString::number(dayBefore)}},
         {day.addDays(-1), day, 0, 1, 0, 0, {QString::number(dayBefore)}},
+        // The final date's last second is in; the next day's first instant is not.
+        {day.addDays(1), day.addDays(1), 1, 0, 0, 0, {QString::number(nextMidnight)}},
+        {day.addDays(-1), day, 1, 0, 0, 0, {QString::number(lastSecond)}},
     };
     for (const Case& c : cases) {
         QStringList ids;
@@ -100,6 +106,51 @@ TEST_F(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
             ids << row.section(QLatin1Char(':'), 0, 0);
         EXPECT_EQ(ids, c.ids) << c.from.toString().toStdString() << " " << c.p << c.i << c.r << c.c;
     }
+}
+
+TEST(EptaStatementsTextTest, NoStatementAddsANumberToADate) {
+    // A date plus a number is days on Oracle and on the embedded database, seconds on MariaDB: bounds such as
+    // a period's end or half a second around a moment are computed in code and bound instead.
+    const QRegularExpression arithmetic(QStringLiteral("(DATA_\\w+|SYSDATE|\\))\\s*[-+]\\s*[0-9.]"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    ASSERT_TRUE(
+        arithmetic.match(QStringLiteral("   AND I.DATA_IMPORTACAO <= :DATA_FINAL + 0.99999")).hasMatch());
+    ASSERT_TRUE(arithmetic.match(QStringLiteral("WHERE P.ID = :ID) - 0.5 / 86400")).hasMatch());
+    const QList<QStringList> statements = {
+        S::empresas(),
+        S::importacoes(),
+        S::importacaoPorChave(),
+        S::arquivoImportado(),
+        S::itens(),
+        S::validaRegistrosErro(),
+        S::possuiRequisicoes(),
+        S::placaProduto(),
+        S::abastecimentoEmOutraImportacao(),
+        S::abastecimentoRepetidoNaImportacao(),
+        S::abastecimentosNoPeriodo(),
+        S::hodometroAnterior(),
+        S::dataHodometroAnterior(),
+        S::abastecimentosJaImportados(),
+        S::veiculoPorPlaca(false),
+        S::veiculoPorCodigo(),
+        S::contaContabil(),
+        S::objetoCusto(),
+        S::materialDePara(),
+    };
+    for (const QStringList& sql : statements)
+        for (const QString& line : sql)
+            EXPECT_FALSE(arithmetic.match(line).hasMatch()) << line.toStdString();
+}
+
+TEST(DateBoundsTest, ThePeriodsEndAndTheMomentsHalfSecond) {
+    using epta::DateBounds;
+    const QDate day(2024, 3, 10);
+    EXPECT_EQ(DateBounds::endOfDay(day), QDateTime(day, QTime(23, 59, 59, 136))) << "the day plus 0.99999";
+    EXPECT_FALSE(DateBounds::endOfDay(QDate()).isValid());
+    const QDateTime midnight(day, QTime(0, 0));
+    EXPECT_EQ(DateBounds::sameMomentFrom(midnight), QDateTime(day.addDays(-1), QTime(23, 59, 59, 500)));
+    EXPECT_EQ(DateBounds::sameMomentTo(midnight), QDateTime(day, QTime(0, 0, 0, 500)));
+    EXPECT_FALSE(DateBounds::sameMomentFrom(QDateTime()).isValid());
 }
 
 TEST_F(EptaStatementsTest, CompaniesLeaveBranchesOut) {
@@ -124,7 +175,7 @@ TEST_F(EptaStatementsTest, HeaderIsWrittenAndFoundByItsOldKey) {
     q.sql().setLines(S::importacoes());
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(1);
     q.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(day);
-    q.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(day);
+    q.paramByName(QStringLiteral("DATA_FINAL_LIMITE")).setAsDateTime(epta::DateBounds::endOfDay(day));
     for (const char* p : {"PENDENTE", "IMPORTADO", "PROCESSADO"})
         q.paramByName(QString::fromLatin1(p)).setAsFloat(1);
     q.paramByName(QStringLiteral("CANCELADO")).setAsFloat(0);

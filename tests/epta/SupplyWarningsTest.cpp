@@ -302,6 +302,43 @@ TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithT
     }
 }
 
+TEST_F(SupplyWarningsTest, ASupplyHalfASecondAwayIsTheSameMomentAndOneASecondAwayIsNot) {
+    // The moment's bounds are computed in code and bound; a line looked up on its own (outside any prepared
+    // period) goes through them: the same supply in another import, and the plate's earlier readings.
+    erpdb::SupplyRecord stored = supply(700, QTime(9, 0));
+    stored.odometer = 10000;
+    const Loaded earlier = load({stored});
+    Query items;
+    items.sql().setLines(epta::EptaStatements::itens());
+    items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(earlier.importId));
+    items.open();
+    const epta::SupplyFacts held = epta::SupplyFacts::at(items, 0);
+    ASSERT_EQ(held.moment, stored.moment);
+
+    struct Case {
+        qint64 msecs; // from the stored moment
+        bool sameSupply;
+        bool behindOnTheOdometer; // a lower reading after the stored one
+    } cases[] = {
+        {0, true, false},     {500, true, false},  {-500, true, false},   {501, false, true},
+        {-501, false, false}, {1000, false, true}, {-1000, false, false},
+    };
+    const std::int64_t other = data->importHeader({.company = 1, .situacao = QStringLiteral("P")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.msecs);
+        epta::SupplyFacts line = held;
+        line.item = 999999;
+        line.moment = held.moment.addMSecs(c.msecs);
+        line.odometer = 9000;
+        SupplyWarnings warnings{double(other)};
+        const QStringList found = warnings.check(line, 1);
+        EXPECT_EQ(found.contains(alreadyImported(earlier.importId, "Pendente")), c.sameSupply)
+            << found.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(!found.filter(QStringLiteral("hodômetro")).isEmpty(), c.behindOnTheOdometer)
+            << found.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyInTheImportsThatCount) {
     // In one file: a later reading that went back, and a supply earlier in time but lower.
     QList<erpdb::SupplyRecord> file;

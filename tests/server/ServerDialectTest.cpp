@@ -1,5 +1,6 @@
 // MariaDB's pass on the server itself: the statements it mends run there and mean what they mean on Oracle.
 
+#include "epta/core/DateBounds.h"
 #include "platform/db/DbError.h"
 #include "support/ServerDatabase.h"
 
@@ -64,6 +65,66 @@ TEST_F(ServerDialectTest, AnUpdateCountsTheRowsItMatchedAsOracleDoes) {
     connection->execute(QStringLiteral("CREATE TABLE %1.T (ID NUMBER(10) PRIMARY KEY, V NUMBER(10))").arg(s));
     connection->execute(QStringLiteral("INSERT INTO %1.T VALUES (1, 5)").arg(s));
     EXPECT_EQ(connection->execute(QStringLiteral("UPDATE %1.T SET V = 5 WHERE ID = 1").arg(s)), 1);
+}
+
+TEST_F(ServerDialectTest, DateBoundsComputedInCodeMeanOnTheServerWhatTheyMeanOnOracle) {
+    // A date plus a number is a number of seconds here, not of days, so the statements bind the bounds they
+    // compare with instead of adding to a date.
+    using epta::DateBounds;
+    using platform::db::ParamKind;
+    using platform::db::ParamList;
+    const QString& s = schema->name();
+    connection->execute(QStringLiteral("CREATE TABLE %1.T (ID NUMBER(10) PRIMARY KEY, DATA DATE)").arg(s));
+    const QDate day(2024, 3, 10);
+    const QDateTime rows[] = {QDateTime(day, QTime(23, 59, 59)), QDateTime(day.addDays(1), QTime(0, 0)),
+                              QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(10, 0, 1))};
+    for (int i = 0; i < 4; ++i) {
+        ParamList insert;
+        insert.add(QStringLiteral("ID"), i + 1, ParamKind::Number);
+        insert.add(QStringLiteral("DATA"), rows[i], ParamKind::DateTime);
+        connection->execute(QStringLiteral("INSERT INTO %1.T (ID, DATA) VALUES (:ID, :DATA)").arg(s), insert);
+    }
+    const auto found = [&](const QString& condition, const ParamList& params) {
+        QStringList ids;
+        for (const auto& row :
+             connection
+                 ->select(QStringLiteral("SELECT ID FROM %1.T WHERE %2 ORDER BY ID").arg(s, condition),
+                          params)
+                 .rows)
+            ids << QString::number(row.value(0).toInt());
+        return ids;
+    };
+
+    // The import list's period: the final date's last second is in, the next day's midnight is not.
+    ParamList period;
+    period.add(QStringLiteral("DATA_INICIAL"), day, ParamKind::DateTime);
+    period.add(QStringLiteral("DATA_FINAL_LIMITE"), DateBounds::endOfDay(day), ParamKind::DateTime);
+    EXPECT_EQ(found(QStringLiteral("DATA >= :DATA_INICIAL AND DATA <= :DATA_FINAL_LIMITE"), period),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    // What the statement said before, the date plus 0.99999, is not that period here.
+    ParamList oracleOnly;
+    oracleOnly.add(QStringLiteral("DATA_INICIAL"), day, ParamKind::DateTime);
+    oracleOnly.add(QStringLiteral("DATA_FINAL"), day, ParamKind::DateTime);
+    EXPECT_NE(found(QStringLiteral("DATA >= :DATA_INICIAL AND DATA <= :DATA_FINAL + 0.99999"), oracleOnly),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+
+    // A supply's moment: half a second either way is the same moment, a second away is another.
+    struct Case {
+        QDateTime moment;
+        QStringList ids;
+    } cases[] = {
+        {QDateTime(day, QTime(10, 0)), {QStringLiteral("3")}},
+        {QDateTime(day, QTime(10, 0, 0, 400)), {QStringLiteral("3")}},
+        {QDateTime(day, QTime(9, 59, 59)), {}},
+        {QDateTime(day, QTime(10, 0, 1)), {QStringLiteral("4")}},
+    };
+    for (const Case& c : cases) {
+        ParamList moment;
+        moment.add(QStringLiteral("DE"), DateBounds::sameMomentFrom(c.moment), ParamKind::DateTime);
+        moment.add(QStringLiteral("ATE"), DateBounds::sameMomentTo(c.moment), ParamKind::DateTime);
+        EXPECT_EQ(found(QStringLiteral("DATA BETWEEN :DE AND :ATE"), moment), c.ids)
+            << c.moment.toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 } // namespace

@@ -47,7 +47,9 @@ QStringList importacoes() {
         QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
         QStringLiteral(" WHERE I.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         QStringLiteral("   AND I.DATA_IMPORTACAO >= :DATA_INICIAL"),
-        QStringLiteral("   AND I.DATA_IMPORTACAO <= :DATA_FINAL + 0.99999"),
+        // The period's end is computed once, in code, and bound: a date plus a fraction of a day is days
+        // on Oracle but seconds on MariaDB, so every engine compares the same instant.
+        QStringLiteral("   AND I.DATA_IMPORTACAO <= :DATA_FINAL_LIMITE"),
         QStringLiteral("   AND ((I.SITUACAO = ") + P.quoted() +
             QStringLiteral(" AND :PENDENTE = 1) OR (I.SITUACAO = ") + I.quoted() +
             QStringLiteral(" AND :IMPORTADO = 1)"),
@@ -315,16 +317,13 @@ QString naoCancelada(const QString& header) {
            ImportState::processado().quoted() + QLatin1Char(')');
 }
 
-// The moment of a supply is kept to the second; half a second either way absorbs the conversions.
-const QString kMeioSegundo = QStringLiteral("0.5 / 86400");
-
 } // namespace
 
 QStringList abastecimentoRepetidoNaImportacao() {
     return {QStringLiteral("SELECT T.ID_IMPORTACAO_DADOS_EPTA FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
-                QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral(
+                "   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO_DE AND :DATA_ABASTECIMENTO_ATE"),
             QStringLiteral("   AND T.NUMERO_CUPOM = :NUMERO_CUPOM"),
             QStringLiteral("   AND NVL(T.CODIGO_EMPRESA, -1) = NVL(:CODIGO_EMPRESA, -1)"),
             QStringLiteral("   AND NVL(T.NUMERO_POSTO, -1) = NVL(:NUMERO_POSTO, -1)"),
@@ -341,8 +340,8 @@ QStringList abastecimentoEmOutraImportacao() {
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO - ") + kMeioSegundo +
-                QStringLiteral(" AND :DATA_ABASTECIMENTO + ") + kMeioSegundo,
+            QStringLiteral(
+                "   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_ABASTECIMENTO_DE AND :DATA_ABASTECIMENTO_ATE"),
             QStringLiteral("   AND T.NUMERO_CUPOM = :NUMERO_CUPOM"),
             QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
             QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
@@ -362,8 +361,7 @@ QStringList abastecimentosNoPeriodo() {
         QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
         QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
         QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
-        QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_INICIAL - ") + kMeioSegundo +
-            QStringLiteral(" AND :DATA_FINAL + ") + kMeioSegundo,
+        QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_DE AND :DATA_ATE"),
         QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
         QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
         QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
@@ -378,7 +376,7 @@ QStringList hodometroDaPlaca(const QString& select, const QString& reading) {
                     QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA")};
     if (!reading.isEmpty())
         sql << reading;
-    sql << QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO - ") + kMeioSegundo
+    sql << QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO_DE")
         << QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA")
         << QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I"));
     return sql;
@@ -399,6 +397,9 @@ QStringList dataHodometroAnterior() {
 // supplies within the import's period, import by import, each matched to the import's lines of its moment.
 QStringList abastecimentosJaImportados() {
     // CROSS JOIN keeps the order written: the engine would otherwise rather index the whole table of lines.
+    // Two stored moments are compared as they are: the loader writes each one to the second, and no engine
+    // agrees with another on adding a fraction of a day to a column. The other imports' supplies are taken
+    // within the import's first and last moment, which only narrows the search.
     return {
         QStringLiteral("SELECT COUNT(*) QUANTIDADE FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
         QStringLiteral(" WHERE T.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
@@ -413,16 +414,12 @@ QStringList abastecimentosJaImportados() {
         QStringLiteral("          AND O.DATA_ABASTECIMENTO BETWEEN"),
         QStringLiteral(
             "              (SELECT MIN(P.DATA_ABASTECIMENTO) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM P"),
-        QStringLiteral("                WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA) - ") +
-            kMeioSegundo,
+        QStringLiteral("                WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA)"),
         QStringLiteral("              AND (SELECT MAX(P.DATA_ABASTECIMENTO) FROM "
                        "VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM P"),
-        QStringLiteral(
-            "                    WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA) + ") +
-            kMeioSegundo,
+        QStringLiteral("                    WHERE P.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA)"),
         QStringLiteral("          AND L.ID_IMPORTACAO_DADOS_EPTA = :ID_IMPORTACAO_DADOS_EPTA"),
-        QStringLiteral("          AND L.DATA_ABASTECIMENTO BETWEEN O.DATA_ABASTECIMENTO - ") + kMeioSegundo +
-            QStringLiteral(" AND O.DATA_ABASTECIMENTO + ") + kMeioSegundo,
+        QStringLiteral("          AND L.DATA_ABASTECIMENTO = O.DATA_ABASTECIMENTO"),
         QStringLiteral("          AND L.NUMERO_CUPOM = O.NUMERO_CUPOM"),
         QStringLiteral("          AND L.CODIGO_EMPRESA = O.CODIGO_EMPRESA"),
         QStringLiteral("          AND NVL(L.NUMERO_POSTO, -1) = NVL(O.NUMERO_POSTO, -1)"),

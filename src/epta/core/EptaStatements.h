@@ -14,7 +14,8 @@ namespace EptaStatements {
 QStringList empresas();
 
 // MainTable: the imports of one company in a period and in the chosen states, with their line counts.
-// Parameters CODIGO_EMPRESA, DATA_INICIAL, DATA_FINAL, PENDENTE, IMPORTADO, PROCESSADO, CANCELADO.
+// Parameters CODIGO_EMPRESA, DATA_INICIAL (the first date), DATA_FINAL_LIMITE (the last instant of the final
+// date, DateBounds::endOfDay), PENDENTE, IMPORTADO, PROCESSADO, CANCELADO.
 QStringList importacoes();
 // One import's header by key and company (the command line's header).
 QStringList importacaoPorChave();
@@ -59,22 +60,26 @@ QStringList apagaItens();
 // Validation: the plate parameters of one plate without blanks (PLACA) and one product (CODIGO_MATERIAL).
 QStringList placaProduto();
 // Warnings. A supply is one company's at one station, tank, pump and nozzle, at one moment (to the
-// second), under one receipt. The index of an import's lines leads with the import and then the moment, so
-// the supplies of a moment, or of a period, are found import by import. Only imports other than
-// ID_IMPORTACAO_DADOS_EPTA that are not cancelled count.
-// The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
-// CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO, NUMERO_CUPOM.
+// second), under one receipt; a moment is looked for from half a second before it to half a second after it
+// (DATA_ABASTECIMENTO_DE and DATA_ABASTECIMENTO_ATE, DateBounds::sameMomentFrom and sameMomentTo). The index
+// of an import's lines leads with the import and then the moment, so the supplies of a moment, or of a
+// period, are found import by import. Only imports other than ID_IMPORTACAO_DADOS_EPTA that are not cancelled
+// count. The imports of one supply, the oldest first (ID_IMPORTACAO_DADOS_EPTA, SITUACAO). Parameters
+// CODIGO_EMPRESA, NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, DATA_ABASTECIMENTO_DE,
+// DATA_ABASTECIMENTO_ATE, NUMERO_CUPOM.
 QStringList abastecimentoEmOutraImportacao();
 // The lines of the import ID_IMPORTACAO_DADOS_EPTA other than ID_IMPORTACAO_DADOS_EPTA_ITEM that hold the
 // same supply (their ID_IMPORTACAO_DADOS_EPTA); the same parameters, a missing part matching only a missing
 // part.
 QStringList abastecimentoRepetidoNaImportacao();
-// Every supply from DATA_INICIAL to DATA_FINAL with its import and state, the oldest import first.
+// Every supply from DATA_DE to DATA_ATE (the period's first moment less half a second, its last one plus
+// half a second) with its import and state, the oldest import first.
 QStringList abastecimentosNoPeriodo();
-// The highest odometer (HODOMETRO) of a plate without blanks (PLACA) before DATA_ABASTECIMENTO; null when
-// there is none. Plate and odometer lead the index it reads, so the highest reading is found first.
+// The highest odometer (HODOMETRO) of a plate without blanks (PLACA) before DATA_ABASTECIMENTO_DE (a
+// moment less half a second); null when there is none. Plate and odometer lead the index it reads, so the
+// highest reading is found first.
 QStringList hodometroAnterior();
-// The latest moment (DATA_ABASTECIMENTO) before DATA_ABASTECIMENTO at which that plate read HODOMETRO.
+// The latest moment (DATA_ABASTECIMENTO) before DATA_ABASTECIMENTO_DE at which that plate read HODOMETRO.
 QStringList dataHodometroAnterior();
 // How many lines of the import (QUANTIDADE) are supplies another import that is not cancelled holds.
 QStringList abastecimentosJaImportados();

@@ -2,6 +2,7 @@
 
 #include "Afterwards.h"
 #include "BrazilianNumber.h"
+#include "DateBounds.h"
 #include "EptaStatements.h"
 #include "ImportState.h"
 #include "platform/db/JulianDay.h"
@@ -48,6 +49,12 @@ void bind(Query& q, const char* name, const std::optional<double>& value) {
         p.setValue(QVariant(), platform::db::ParamKind::Number);
 }
 
+// The bounds within which a stored moment is `moment`: half a second either way.
+void bindSameMoment(Query& q, const QDateTime& moment) {
+    q.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE")).setAsDateTime(DateBounds::sameMomentFrom(moment));
+    q.paramByName(QStringLiteral("DATA_ABASTECIMENTO_ATE")).setAsDateTime(DateBounds::sameMomentTo(moment));
+}
+
 // The parameters naming one supply: company, station, tank, pump, nozzle, receipt and moment.
 void bindIdentity(Query& q, const SupplyFacts& line) {
     bind(q, "CODIGO_EMPRESA", line.company);
@@ -56,7 +63,7 @@ void bindIdentity(Query& q, const SupplyFacts& line) {
     bind(q, "NUMERO_BOMBA", line.pump);
     bind(q, "NUMERO_BICO", line.nozzle);
     bind(q, "NUMERO_CUPOM", line.receipt);
-    q.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(line.moment);
+    bindSameMoment(q, line.moment);
 }
 
 } // namespace
@@ -202,8 +209,8 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     period.setName(QStringLiteral("qryAbastecimentosNoPeriodo"));
     period.sql().setLines(EptaStatements::abastecimentosNoPeriodo());
     period.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-    period.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(from);
-    period.paramByName(QStringLiteral("DATA_FINAL")).setAsDateTime(to);
+    period.paramByName(QStringLiteral("DATA_DE")).setAsDateTime(DateBounds::sameMomentFrom(from));
+    period.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(DateBounds::sameMomentTo(to));
     period.open();
     const auto field = [&](const char* name) {
         return period.fieldByName(QString::fromLatin1(name)).index();
@@ -249,7 +256,8 @@ std::optional<SupplyWarnings::Reading> SupplyWarnings::otherImportsHighest(const
     const auto bindLine = [&](Query& q) {
         q.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
         q.paramByName(QStringLiteral("PLACA")).setAsString(plate);
-        q.paramByName(QStringLiteral("DATA_ABASTECIMENTO")).setAsDateTime(when);
+        q.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE"))
+            .setAsDateTime(DateBounds::sameMomentFrom(when));
     };
     double highest = 0;
     {

@@ -3,6 +3,7 @@
 #include "EptaWidgets.h"
 #include "ParametrosTab.h"
 #include "TF_IntegracaoEPTADetalhe.h"
+#include "epta/core/DateBounds.h"
 #include "epta/core/EptaStatements.h"
 #include "epta/core/ImportHeaderDefaults.h"
 #include "epta/core/ImportState.h"
@@ -230,7 +231,9 @@ void TF_IntegracaoEPTA::B_LocalizaClick(QObject* Sender) {
     MainTable.paramByName(QStringLiteral("CODIGO_EMPRESA"))
         .setValue(cmbEmpresa->keyValue(), platform::db::ParamKind::Number);
     MainTable.paramByName(QStringLiteral("DATA_INICIAL")).setAsDate(edtDataInicial->date());
-    MainTable.paramByName(QStringLiteral("DATA_FINAL")).setAsDate(edtDataFinal->date());
+    // The period's end is computed here, once, so every engine compares the same instant.
+    MainTable.paramByName(QStringLiteral("DATA_FINAL_LIMITE"))
+        .setAsDateTime(DateBounds::endOfDay(edtDataFinal->date()));
     MainTable.paramByName(QStringLiteral("PENDENTE")).setAsInteger(ckbPendentes->isChecked() ? 1 : 0);
     MainTable.paramByName(QStringLiteral("IMPORTADO")).setAsInteger(ckbImportados->isChecked() ? 1 : 0);
     MainTable.paramByName(QStringLiteral("PROCESSADO")).setAsInteger(ckbProcessados->isChecked() ? 1 : 0);
