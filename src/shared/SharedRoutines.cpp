@@ -1,6 +1,7 @@
 #include "SharedRoutines.h"
 
 #include "GeneralError.h"
+#include "KeptQueries.h"
 #include "WorkstationSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
@@ -82,11 +83,12 @@ double GetSequencial(const QString& Nome) {
     // Whatever goes wrong here (a missing sequence, missing rights, a broken connection) the screen can
     // only say that it got no key; the engine's text is kept as the technical detail.
     try {
-        Query query(kDataBase);
-        query.sql().add(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
-        query.open();
-        const Field& field = query.fieldByName(QStringLiteral("SEQUENCIAL"));
-        if (query.isEmpty() || field.isNull())
+        // A load draws a key per line: the query is kept for the next call.
+        KeptQueries::Lease query = KeptQueries::of(kDataBase).lend(
+            {QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        query->open();
+        const Field& field = query->fieldByName(QStringLiteral("SEQUENCIAL"));
+        if (query->isEmpty() || field.isNull())
             throw GeneralError(message, QStringLiteral("A sequência não devolveu valor."));
         return field.asFloat();
     } catch (const GeneralError&) {
@@ -138,18 +140,19 @@ QString GetNomeEmpresa(double Codigo) {
 
 QVariant GetCampo(const QString& Tabela, const QString& Campo, const QString& Chave, const QString& Condicao,
                   const QVariant& Valor) {
-    Query query(kDataBase);
-    query.sql().add(QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM ") + Tabela +
-                    QStringLiteral(" WHERE ") + Chave + QStringLiteral(" = :1"));
+    QStringList lines{QStringLiteral("SELECT ") + Campo + QStringLiteral(" FROM ") + Tabela +
+                      QStringLiteral(" WHERE ") + Chave + QStringLiteral(" = :1")};
     if (!Condicao.isEmpty())
-        query.sql().add(QStringLiteral("AND (") + Condicao + QStringLiteral(")"));
+        lines << QStringLiteral("AND (") + Condicao + QStringLiteral(")");
+    // A load looks up each line's registers: the query is kept for the next call with the same text.
+    KeptQueries::Lease query = KeptQueries::of(kDataBase).lend(lines);
     // Bound as text so the database converts it to the key column's type; a null key binds null and
     // matches no row.
-    query.paramByName(QStringLiteral("1")).setAsString(variantText(Valor));
-    query.open();
-    if (query.isEmpty())
+    query->paramByName(QStringLiteral("1")).setAsString(variantText(Valor));
+    query->open();
+    if (query->isEmpty())
         return {};
-    return query.field(0).value();
+    return query->field(0).value();
 }
 
 bool RegistroAlterado(const Query* DataSet) {

@@ -4,9 +4,10 @@
 // one column of one register row), the change test and the variant choice the framework forms share,
 // a text utility, and the reader of the host's connection parameters.
 //
-// Each routine that talks to the database runs on its own temporary query on "Data_Base" and releases
-// it before returning, also when the statement fails. Unless said otherwise, the driver's error reaches
-// the caller unchanged.
+// Each routine that talks to the database runs on its own query on "Data_Base" and releases its rows
+// before returning, also when the statement fails (GetSequencial and GetCampo, called once per line of a
+// load, keep their closed query for the next call with the same text). Unless said otherwise, the driver's
+// error reaches the caller unchanged.
 
 #include <QDateTime>
 #include <QString>

@@ -369,6 +369,25 @@ TEST_F(SharedRoutinesTest, GetCampoWritesTheConditionOnASecondLineAndBindsTheKey
               QStringLiteral("SELECT NOME FROM VELDA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :1"));
 }
 
+// The same text asked again, with another key and after a failed statement, answers for the new key, as a
+// query of its own would.
+TEST_F(SharedRoutinesTest, GetCampoAskedAgainAnswersForEachKey) {
+    data->material(1001, QStringLiteral("ÓLEO DIESEL S10")).material(1002, QStringLiteral("GASOLINA COMUM"));
+    const auto nome = [](const QVariant& key) {
+        return shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
+                                QStringLiteral("CODIGO_MATERIAL"), QString(), key);
+    };
+    EXPECT_EQ(nome(1001.0), QVariant(QStringLiteral("ÓLEO DIESEL S10")));
+    EXPECT_EQ(nome(1002.0), QVariant(QStringLiteral("GASOLINA COMUM")));
+    EXPECT_TRUE(nome(9999.0).isNull());
+    EXPECT_THROW(shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"), QStringLiteral("NOME"),
+                                  QStringLiteral("CODIGO_MATERIAL"),
+                                  QStringLiteral("COLUNA_QUE_NAO_EXISTE = 1"), 1001.0),
+                 platform::db::DatabaseError);
+    EXPECT_EQ(nome(1001.0), QVariant(QStringLiteral("ÓLEO DIESEL S10")));
+    EXPECT_EQ(db->dataSetCount(), 0);
+}
+
 TEST_F(SharedRoutinesTest, GetCampoPassesTheDatabaseErrorOn) {
     EXPECT_THROW(shared::GetCampo(QStringLiteral("VELDA_MAT.MATERIAL"),
                                   QStringLiteral("COLUNA_QUE_NAO_EXISTE"), QStringLiteral("CODIGO_MATERIAL"),

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace platform::db {
@@ -16,6 +17,11 @@ constexpr qint64 kExactInDouble = qint64(1) << 53;
 constexpr qsizetype kDoubleDigits = 15;
 // An exponent past this is read no further: the double is then infinite or zero anyway.
 constexpr qint64 kLongestExponent = 100000;
+// Powers of ten a double holds exactly: dividing by one of them rounds once, as reading the text would.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr qsizetype kLargestExactPower = qsizetype(std::size(kExactPowersOfTen)) - 1;
 
 bool isAsciiDigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
@@ -133,31 +139,35 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
         while (i < n && text[i] == QLatin1Char(' '))
             ++i;
     };
-    const auto takeDigits = [&] {
-        QString digits;
+    // The digits are only located while reading; a text is made of them only for a number past the fast
+    // reading below.
+    const auto skipDigits = [&] {
+        const qsizetype begin = i;
         while (i < n && isAsciiDigit(text[i]))
-            digits += text[i++];
-        return digits;
+            ++i;
+        return text.sliced(begin, i - begin);
     };
     skipBlanks();
     bool negative = false;
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         negative = text[i++] == QLatin1Char('-');
-    const QString whole = takeDigits();
-    QString fraction;
+    const QStringView whole = skipDigits();
+    QStringView fraction;
     if (i < n && text[i] == decimalSeparator) {
         ++i;
-        fraction = takeDigits();
+        fraction = skipDigits();
     }
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
+    bool hasExponent = false;
     qint64 exponent = 0;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        hasExponent = true;
         ++i;
         bool negativeExponent = false;
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
             negativeExponent = text[i++] == QLatin1Char('-');
-        const QString digits = takeDigits();
+        const QStringView digits = skipDigits();
         if (digits.isEmpty())
             return std::nullopt;
         for (const QChar d : digits)
@@ -169,16 +179,39 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
     if (i != n)
         return std::nullopt;
 
+    // The numbers files hold: no exponent and at most 15 significant digits. Their digits make a whole
+    // number a double holds exactly, and the decimals a power of ten it holds exactly, so one division gives
+    // the nearest double, the one reading the text gives; the number is a double in the layer's form too.
+    if (!hasExponent && fraction.size() <= kLargestExactPower) {
+        qint64 mantissa = 0;
+        qsizetype significant = 0;
+        for (const QStringView part : {whole, fraction}) {
+            for (const QChar d : part) {
+                if (significant > 0 || d != QLatin1Char('0'))
+                    ++significant;
+                mantissa = mantissa * 10 + (d.unicode() - '0');
+                if (significant > kDoubleDigits)
+                    break;
+            }
+        }
+        if (significant <= kDoubleDigits) {
+            const double value = double(mantissa) / kExactPowersOfTen[fraction.size()];
+            return negative ? -value : value;
+        }
+    }
+
+    const QString wholeText = whole.toString();
+    const QString fractionText = fraction.toString();
     const QString notation = (negative ? QStringLiteral("-") : QString()) +
-                             (whole.isEmpty() ? QStringLiteral("0") : whole) +
-                             (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) +
+                             (whole.isEmpty() ? QStringLiteral("0") : wholeText) +
+                             (fraction.isEmpty() ? QString() : QLatin1Char('.') + fractionText) +
                              QLatin1Char('e') + QString::number(exponent);
     bool ok = false;
     const double value = notation.toDouble(&ok);
     if (!ok || std::isinf(value))
         return std::nullopt;
 
-    const Digits exact = Digits::of(negative, whole + fraction, whole.size() + exponent);
+    const Digits exact = Digits::of(negative, wholeText + fractionText, whole.size() + exponent);
     if (exact.digits.isEmpty())
         return value; // zero
     if (exact.isWhole() && exact.point <= 19) {

@@ -305,22 +305,39 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
     if (!prepared.stmt)
         return 0;
     sqlite3_stmt* stmt = prepared.stmt;
-    const int columnCount = sqlite3_column_count(stmt);
-    // A column without a declared type (an expression) is typed by its first value that is not null.
-    QVector<bool> typed(columnCount, false);
-    QList<ResultColumn> columns;
-    if (onRow) {
-        for (int c = 0; c < columnCount; ++c) {
+    // Typing a column by its declared type costs more than running a small statement, so the columns are
+    // made once per preparation of the statement; the engine prepares it again by itself when the schema
+    // changed, which its first step does, so the count is looked at again after it.
+    const auto preparations = [stmt] { return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0); };
+    const auto makeColumns = [&] {
+        const int count = sqlite3_column_count(stmt);
+        prepared.columns.clear();
+        prepared.declared.fill(false, count);
+        for (int c = 0; c < count; ++c) {
             ResultColumn column;
             column.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
             if (const char* decl = sqlite3_column_decltype(stmt, c)) {
                 column.kind = Field::kindFromDeclaredType(QString::fromUtf8(decl), &column.size);
-                typed[c] = true;
+                prepared.declared[c] = true;
             }
-            columns.append(column);
+            prepared.columns.append(column);
         }
-    }
-    for (;;) {
+        prepared.preparedAs = preparations();
+    };
+    int columnCount = 0;
+    // A column without a declared type (an expression) is typed by its first value that is not null.
+    QVector<bool> typed;
+    QList<ResultColumn> columns;
+    const auto takeColumns = [&] {
+        if (prepared.preparedAs != preparations())
+            makeColumns();
+        columns = prepared.columns;
+        typed = prepared.declared;
+        columnCount = int(columns.size());
+    };
+    if (onRow)
+        takeColumns();
+    for (bool first = true;; first = false) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
@@ -328,6 +345,8 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
             fail(original, rc);
         if (!onRow)
             continue;
+        if (first && prepared.preparedAs != preparations())
+            takeColumns();
         QVector<QVariant> row(columnCount);
         for (int c = 0; c < columnCount; ++c) {
             const QVariant raw = storedValue(stmt, c);
@@ -339,6 +358,9 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         }
         (*onRow)(columns, row);
     }
+    // Without a row the first step may still have prepared the statement again.
+    if (onRow && prepared.preparedAs != preparations())
+        takeColumns();
     if (columnsOut)
         *columnsOut = columns;
     return sqlite3_changes(m_db);

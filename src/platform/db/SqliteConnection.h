@@ -49,6 +49,13 @@ private:
         sqlite3_stmt* stmt = nullptr; // null for a text without a statement (comments only)
         QVector<QString> paramNames;  // upper case, without the leading colon
         bool busy = false;
+        // The result's columns, typed by their declared types, made on the first run and kept while the
+        // engine runs the statement as it was prepared: `declared` tells the columns so typed (the others,
+        // expressions, are typed by their values on each run); `preparedAs` is the engine's count of the
+        // statement's re-preparations (after a schema change) when they were made.
+        QList<ResultColumn> columns;
+        QVector<bool> declared;
+        int preparedAs = -1;
 
         Prepared() = default;
         Prepared(const Prepared&) = delete;

@@ -496,6 +496,39 @@ TEST_P(DriverTest, AValueTooBigForTheEngineSaysSoWhicheverWayItIsBound) {
     }
 }
 
+// A statement run again keeps typing its columns by the table as it is now: after the table is made again
+// with other types and another column, the same text answers in the new columns' kinds from its first run.
+TEST_P(DriverTest, AStatementRunAgainAfterTheTableChangedTypesItsNewColumns) {
+    if (odbc())
+        GTEST_SKIP() << "the SQLite ODBC driver answers a kept statement's old columns after another "
+                        "connection made the table again";
+    exec("CREATE TABLE \"APP.MUDA\"(V VARCHAR2(10))");
+    exec("INSERT INTO \"APP.MUDA\" VALUES ('5')");
+    const QString sql = QStringLiteral("SELECT * FROM APP.MUDA");
+    for (int run = 0; run < 2; ++run) {
+        const ResultSet r = select(sql);
+        ASSERT_EQ(r.columns.size(), 1) << run;
+        EXPECT_EQ(r.columns[0].kind, FieldKind::Text) << run;
+        EXPECT_EQ(r.rows.at(0).at(0), QVariant(QStringLiteral("5"))) << run;
+    }
+    exec("DROP TABLE \"APP.MUDA\"");
+    exec("CREATE TABLE \"APP.MUDA\"(V NUMBER, W DATE)");
+    exec("INSERT INTO \"APP.MUDA\" VALUES (5, NULL)");
+    for (int run = 0; run < 2; ++run) {
+        const ResultSet r = select(sql);
+        ASSERT_EQ(r.columns.size(), 2) << run;
+        EXPECT_EQ(r.columns[0].kind, FieldKind::Number) << run;
+        EXPECT_EQ(r.columns[1].kind, FieldKind::DateTime) << run;
+        EXPECT_EQ(r.rows.at(0).at(0), QVariant(5.0)) << run;
+    }
+    exec("DELETE FROM \"APP.MUDA\"");
+    exec("DROP TABLE \"APP.MUDA\"");
+    exec("CREATE TABLE \"APP.MUDA\"(V DATE)");
+    const ResultSet empty = select(sql);
+    ASSERT_EQ(empty.columns.size(), 1);
+    EXPECT_EQ(empty.columns[0].kind, FieldKind::DateTime);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverTest, ::testing::Values("sqlite3", "odbc"),
                          [](const ::testing::TestParamInfo<const char*>& driver) {
                              return std::string(driver.param);
