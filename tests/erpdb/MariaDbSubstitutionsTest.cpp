@@ -161,7 +161,7 @@ TEST(SqlPlusScriptTest, TheErpsOracleScriptsSplitAndLeaveNothingMariaDbRefuses) 
         }
     }
     // PKG_VELDA, PKG_ERRO, PKG_CONTA_CONTABIL, PKG_INCONSISTENCIA_CONTABIL, PKG_CONTABILIZACAO,
-    // PKG_IMPORTACAO_DADOS_EPTA: a spec and a body each.
+    // PKG_IMPORTACAO_DADOS_EPTA: a package header and a package body each.
     EXPECT_EQ(units, 12);
     EXPECT_EQ(erpdb::serverSchemas(), (QStringList{"VELDA", "VELDA_FIS", "VELDA_GER", "VELDA_MAT",
                                                    "VELDA_FRO", "VELDA_RH", "VELDA_VEN"}));
