@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -206,6 +207,36 @@ TEST_F(HostExportsTest, LibExitDestroysInOrderAndLeavesTheHostsConnection) {
               QStringLiteral("1"));
 
     // Loaded again, the library starts afresh.
+    plugin = std::make_unique<PluginLibrary>(QStringLiteral(EPTA_PLUGIN_PATH));
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    EXPECT_EQ(openScreens().size(), 1);
+}
+
+// Qt keeps every type it has been asked about in a registry of its own that outlives the library. A type of
+// the library's left there points into an unloaded image, and the next load that asks for the same name reads
+// it.
+TEST_F(HostExportsTest, UnloadingTheLibraryLeavesNoTypeOfItsOwnInQtsRegistry) {
+    data->importHeader({.company = 1});
+    dbSync();
+    plugin->Ex_F_IntegracaoEPTA(nullptr, 0);
+    Dl_info library{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(plugin->LibExit), &library), 0);
+    QList<QPair<int, const void*>> ownTypes;
+    for (int id = QMetaType::User + 1; QMetaType::isRegistered(id); ++id) {
+        QMetaType type(id);
+        Dl_info where{};
+        if (dladdr(type.iface(), &where) != 0 && where.dli_fbase == library.dli_fbase)
+            ownTypes.append({id, type.iface()});
+    }
+    ASSERT_FALSE(ownTypes.isEmpty()) << "the screen has asked for none of the library's types";
+
+    plugin->LibExit();
+    plugin.reset();
+    for (const auto& [id, iface] : ownTypes)
+        EXPECT_NE(QMetaType(id).iface(), iface) << "type " << id << " still registered";
+
+    // Loaded again, the same types are asked for by name and found afresh.
     plugin = std::make_unique<PluginLibrary>(QStringLiteral(EPTA_PLUGIN_PATH));
     dbSync();
     plugin->Ex_F_IntegracaoEPTA(nullptr, 0);

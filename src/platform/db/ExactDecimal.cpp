@@ -107,6 +107,30 @@ Digits digitsOf(const QVariant& value) {
     return Digits::of(value.toDouble());
 }
 
+// Qt's registry of types outlives this code when it lives in a library that is unloaded (the plug-in, which
+// a host may free and load again). The registry would then keep a pointer into the unloaded image, and the
+// next copy asking for the type by its name would read it. So the copy that registered the type takes it out
+// again when its image goes. Made when the image is loaded, so it goes after the conversions registered
+// later, which Qt takes out on its own while the type is still known.
+class RegisteredTypeRelease {
+public:
+    RegisteredTypeRelease() = default;
+    RegisteredTypeRelease(const RegisteredTypeRelease&) = delete;
+    RegisteredTypeRelease& operator=(const RegisteredTypeRelease&) = delete;
+    ~RegisteredTypeRelease() {
+        QMetaType ours = QMetaType::fromType<ExactDecimal>();
+        // Asking for the id would register the type; a copy that was never asked has nothing to take out.
+        const int id = ours.iface()->typeId.loadRelaxed();
+        if (id == 0)
+            return;
+        // Another copy (the program's own) may have registered the name first: its entry stays.
+        if (QMetaType(id).iface() == ours.iface())
+            QMetaType::unregisterMetaType(ours);
+    }
+};
+
+const RegisteredTypeRelease registeredTypeRelease;
+
 } // namespace
 
 ExactDecimal::ExactDecimal(QString text) : m_text(std::move(text)) {
