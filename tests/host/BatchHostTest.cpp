@@ -34,7 +34,8 @@ struct HostRun {
     QByteArray out;
 };
 
-HostRun runHost(const QStringList& arguments, const QString& asUser = {}) {
+HostRun runHost(const QStringList& arguments, const QString& asUser = {},
+                const QList<QPair<QString, QString>>& extraEnvironment = {}) {
     QProcess host;
     QString program = QStringLiteral(EPTA_HOST_PATH);
     QStringList args = arguments;
@@ -48,6 +49,8 @@ HostRun runHost(const QStringList& arguments, const QString& asUser = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : extraEnvironment)
+        environment.insert(name, value);
     host.setProcessEnvironment(environment);
     host.setProcessChannelMode(QProcess::MergedChannels);
     host.start(program, args);
@@ -248,6 +251,19 @@ TEST(BatchHost, TwoFilesWithProcessBothEndProcessed) {
     ASSERT_TRUE(run.finished) << run.out.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_EQ(text(run).count(QStringLiteral("situação R, linhas 14, com erro 0, processadas 14")), 2)
+        << run.out.toStdString();
+}
+
+// Qt's own warnings end the host here (QT_FATAL_WARNINGS): a whole run, up to the program's end after main,
+// gives none. The decimal type leaving Qt's registry at the end once made Qt warn of an invalid type.
+TEST(BatchHost, AWholeRunGivesNoWarningOfQtsOwnUpToItsEnd) {
+    DemoDatabase d;
+    const HostRun run = runHost(
+        {QStringLiteral("import"), d.sample, QStringLiteral("--db"), d.db, QStringLiteral("--process")}, {},
+        {{QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1")}});
+    ASSERT_TRUE(run.finished) << run.out.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(text(run).contains(QStringLiteral("situação R, linhas 14, com erro 0, processadas 14")))
         << run.out.toStdString();
 }
 

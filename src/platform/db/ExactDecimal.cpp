@@ -123,8 +123,10 @@ public:
         const int id = ours.iface()->typeId.loadRelaxed();
         if (id == 0)
             return;
-        // Another copy (the program's own) may have registered the name first: its entry stays.
-        if (QMetaType(id).iface() == ours.iface())
+        // Another copy (the program's own) may have registered the name first: its entry stays. Looked up by
+        // name, which answers nothing once Qt's registry is gone at the program's end (by number it would
+        // warn).
+        if (QMetaType::fromName(ours.name()).iface() == ours.iface())
             QMetaType::unregisterMetaType(ours);
     }
 };
