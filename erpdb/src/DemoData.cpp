@@ -10,11 +10,11 @@ namespace erpdb::detail {
 
 const std::vector<DemoSupplyKind>& demoSupplyKinds() {
     static const std::vector<DemoSupplyKind> kinds = {
-        {"ABC1234", "001", "CAMINHÃO VOLVO FH", 5.899, 320},
-        {"ABC1234", "005", "CAMINHÃO VOLVO FH", 3.490, 40},
-        {"BRA2E19", "001", "CAMINHÃO SCANIA R450", 5.899, 280},
-        {"RTA3B45", "002", "CAMINHÃO MB ACTROS", 5.699, 300},
-        {"DEF5678", "003", "VAN SPRINTER", 6.190, 65},
+        {"ABC1234", "001", "CAMINHÃO VOLVO FH", 5.899, 320, 2.6},
+        {"ABC1234", "005", "CAMINHÃO VOLVO FH", 3.490, 40, 0},
+        {"BRA2E19", "001", "CAMINHÃO SCANIA R450", 5.899, 280, 2.4},
+        {"RTA3B45", "002", "CAMINHÃO MB ACTROS", 5.699, 300, 2.2},
+        {"DEF5678", "003", "VAN SPRINTER", 6.190, 65, 9.5},
     };
     return kinds;
 }

@@ -21,6 +21,8 @@ struct DemoSupplyKind {
     const char* customId; // EPTA's identifier of the vehicle
     double unitPrice;
     double typicalQuantity;
+    // What the vehicle runs on a litre of it; 0 for an additive dosed with the fuel (ARLA).
+    double kmPerLitre;
 };
 
 const std::vector<DemoSupplyKind>& demoSupplyKinds();

@@ -103,26 +103,44 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
     const auto& attendants = detail::demoAttendants();
     const auto& drivers = detail::demoDriverCpfs();
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> share(0.55, 1.15);
-    std::uniform_int_distribution<int> minutes(3, 25);
+    // A supply's litres against the kind's usual: never a quarter more than another's.
+    std::uniform_real_distribution<double> share(0.90, 1.10);
+    // Hours from one supply to the next: a vehicle comes back after it has run what it took, so no
+    // odometer runs ahead of the clock.
+    std::uniform_int_distribution<int> hours(3, 25);
+    constexpr int kLeastHours = 8;
 
     std::map<QString, double> odometer;
     std::map<int, double> totalizer;
     QDateTime moment(QDate(2024, 3, 1), QTime(6, 0));
     QByteArray file;
     file.reserve(static_cast<qsizetype>(lines) * 204);
+    // A vehicle that takes more than one product gets each of them now and then: one taken this many times
+    // in a row gives way to the vehicle's next product.
+    constexpr int kLongestRun = 4;
+    std::map<QString, std::pair<std::size_t, int>> run; // plate -> last kind and how many times in a row
     for (int i = 0; i < lines; ++i) {
-        const auto& kind = kinds[random() % kinds.size()];
+        std::size_t chosen = random() % kinds.size();
+        auto& [lastKind, times] = run[QString::fromLatin1(kinds[chosen].plate)];
+        if (times >= kLongestRun && lastKind == chosen)
+            for (std::size_t k = 1; k < kinds.size(); ++k) {
+                const std::size_t other = (chosen + k) % kinds.size();
+                if (qstrcmp(kinds[other].plate, kinds[chosen].plate) == 0) {
+                    chosen = other;
+                    break;
+                }
+            }
+        times = lastKind == chosen ? times + 1 : 1;
+        lastKind = chosen;
+        const auto& kind = kinds[chosen];
         SupplyRecord r;
         r.sequence = i + 1;
         r.plate = QString::fromLatin1(kind.plate);
         double& km = odometer[r.plate];
         if (km == 0)
             km = 100000 + static_cast<double>(random() % 300000);
-        km += 200 + random() % 600;
-        if (km >= 1e10)
-            km = 100000;
-        r.odometer = km;
+        // How the kilometres run compare with the vehicle's usual, between 97 % and 103 %.
+        const double pace = 0.97 + 0.06 * static_cast<double>(random() % 600) / 600.0;
         r.hourMeter = 0;
         r.customId = QString::fromUtf8(kind.customId);
         r.company = company;
@@ -132,12 +150,18 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
         r.tank = r.product.toInt();
         r.pump = 1 + r.tank % 4;
         r.nozzle = 1 + static_cast<int>(random() % 2);
-        moment = moment.addSecs(60LL * minutes(random));
+        moment = moment.addSecs(3600LL * (kLeastHours + hours(random)));
         r.moment = moment;
         r.attendant = attendants[random() % attendants.size()];
         r.attendantCpf = QString::fromLatin1(detail::demoAttendantCpf(r.attendant));
         r.driverCpf = QString::fromLatin1(drivers[random() % drivers.size()]);
         r.quantity = roundTo(kind.typicalQuantity * share(random), 2);
+        // The tank is filled up again: the litres are what it ran since the last supply. An additive
+        // dosed with the fuel is topped up without reading the odometer.
+        km += std::round(r.quantity * kind.kmPerLitre * pace);
+        if (km >= 1e10)
+            km = 100000;
+        r.odometer = kind.kmPerLitre > 0 ? km : 0;
         r.unitPrice = kind.unitPrice;
         r.total = roundTo(r.quantity * r.unitPrice, 2);
         r.receipt = 100000 + i;

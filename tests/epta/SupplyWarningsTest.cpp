@@ -297,7 +297,7 @@ TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithT
         erpdb::SupplyRecord now = supply(500 + plate, QTime(9, 0));
         now.plate = own;
         now.odometer = c.reading;
-        const QStringList warnings = load({now}).warnings[0].filter(QStringLiteral("hodômetro"));
+        const QStringList warnings = load({now}).warnings[0].filter(QStringLiteral("menor que"));
         EXPECT_EQ(warnings, c.expected ? QStringList{QString::fromUtf8(c.expected)} : QStringList());
     }
 }
@@ -334,7 +334,7 @@ TEST_F(SupplyWarningsTest, ASupplyHalfASecondAwayIsTheSameMomentAndOneASecondAwa
         const QStringList found = warnings.check(line, 1);
         EXPECT_EQ(found.contains(alreadyImported(earlier.importId, "Pendente")), c.sameSupply)
             << found.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(!found.filter(QStringLiteral("hodômetro")).isEmpty(), c.behindOnTheOdometer)
+        EXPECT_EQ(!found.filter(QStringLiteral("menor que")).isEmpty(), c.behindOnTheOdometer)
             << found.join(QLatin1Char('|')).toStdString();
     }
 }
@@ -347,12 +347,12 @@ TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyIn
         r.odometer = km;
         return r;
     };
-    file << at(QTime(7, 0), 50000, 601) << at(QTime(8, 0), 52000, 602) << at(QTime(9, 0), 51000, 603)
-         << at(QTime(10, 0), 53000, 604);
+    file << at(QTime(7, 0), 50000, 601) << at(QTime(8, 0), 50200, 602) << at(QTime(9, 0), 50100, 603)
+         << at(QTime(10, 0), 50300, 604);
     const Loaded loaded = load(file);
     EXPECT_EQ(loaded.warnings[2],
-              QStringList{QStringLiteral("- Aviso: hodômetro 51.000 menor que o do abastecimento anterior da "
-                                         "placa (52.000 em 01/03/2024).")});
+              QStringList{QStringLiteral("- Aviso: hodômetro 50.100 menor que o do abastecimento anterior da "
+                                         "placa (50.200 em 01/03/2024).")});
     EXPECT_EQ(loaded.warnings[0], QStringList());
     EXPECT_EQ(loaded.warnings[1], QStringList());
     EXPECT_EQ(loaded.warnings[3], QStringList());
@@ -391,8 +391,8 @@ TEST_F(SupplyWarningsTest, ALongRunOfReadingsOutOfOrderIsComparedWithTheHighestE
     const QList<QStringList> stored = checkStored(loaded.importId);
     int warned = 0;
     for (int line = 0; line < kLines; ++line) {
-        EXPECT_EQ(loaded.warnings[line].filter(QStringLiteral("hodômetro")), expected(line, false)) << line;
-        EXPECT_EQ(stored[line].filter(QStringLiteral("hodômetro")), expected(line, true)) << line;
+        EXPECT_EQ(loaded.warnings[line].filter(QStringLiteral("menor que")), expected(line, false)) << line;
+        EXPECT_EQ(stored[line].filter(QStringLiteral("menor que")), expected(line, true)) << line;
         warned += expected(line, false).isEmpty() ? 0 : 1;
     }
     EXPECT_GT(warned, kLines / 4) << "the run must hold many readings that went back";

@@ -388,6 +388,45 @@ QStringList hodometroAnterior() {
     return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.HODOMETRO) HODOMETRO"), QString());
 }
 
+// A plate's latest supplies in the imports that are not cancelled, before a moment, the latest first: what
+// the consumption rules weigh the plate's first lines of a period against. Numbered per plate so that
+// only the latest few are read, however long the plate's history.
+QStringList abastecimentosAnterioresDaPlaca() {
+    return {QStringLiteral("SELECT * FROM ("),
+            QStringLiteral(
+                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
+            QStringLiteral(
+                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
+            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
+            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO,"),
+            QStringLiteral("       ROW_NUMBER() OVER (ORDER BY T.DATA_ABASTECIMENTO DESC) ORDEM"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO_DE"),
+            QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
+            QStringLiteral(") A WHERE ORDEM <= :QUANTIDADE")};
+}
+
+// Every supply of the imports that are not cancelled within a period, import by import: the stations'
+// prices and the plates' supplies the consumption rules weigh a period's lines against.
+QStringList abastecimentosParaConsumo() {
+    return {QStringLiteral(
+                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
+            QStringLiteral(
+                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
+            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
+            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_DE AND :DATA_ATE"),
+            QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
+            QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA")};
+}
+
 QStringList dataHodometroAnterior() {
     return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.DATA_ABASTECIMENTO) DATA_ABASTECIMENTO"),
                             QStringLiteral("   AND T.HODOMETRO = :HODOMETRO"));

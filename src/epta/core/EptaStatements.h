@@ -81,6 +81,11 @@ QStringList abastecimentosNoPeriodo();
 QStringList hodometroAnterior();
 // The latest moment (DATA_ABASTECIMENTO) before DATA_ABASTECIMENTO_DE at which that plate read HODOMETRO.
 QStringList dataHodometroAnterior();
+// A plate's latest supplies in the other imports before a moment (at most :QUANTIDADE), for the consumption
+// rules.
+QStringList abastecimentosAnterioresDaPlaca();
+// The other imports' supplies within a period, for the consumption rules.
+QStringList abastecimentosParaConsumo();
 // How many lines of the import (QUANTIDADE) are supplies another import that is not cancelled holds.
 QStringList abastecimentosJaImportados();
 // Processing and undo on the server, each followed by a commit in the same block.

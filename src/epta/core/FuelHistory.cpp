@@ -18,7 +18,16 @@ QString FuelHistory::stationKey(const FuelSupply& supply) {
 }
 
 void FuelHistory::add(const FuelSupply& supply) {
-    // A supply at the same moment as others goes after them: the file's order decides between equals.
+    if (!supply.key.isEmpty()) {
+        const auto kept = m_byKey.constFind(supply.key);
+        if (kept != m_byKey.constEnd()) {
+            if (kept->source <= supply.source)
+                return;
+            remove(*kept);
+        }
+        m_byKey.insert(supply.key, supply);
+    }
+    // A supply at the same moment as others goes after them: the order given decides between equals.
     std::vector<FuelSupply>& plate = m_byPlate[supply.plate];
     const auto at =
         std::upper_bound(plate.begin(), plate.end(), supply.moment,
@@ -28,10 +37,30 @@ void FuelHistory::add(const FuelSupply& supply) {
     if (!supply.station || supply.unitPrice <= 0 || !supply.moment.isValid())
         return;
     std::vector<Price>& prices = m_byStation[stationKey(supply)];
-    const Price price{supply.moment.toMSecsSinceEpoch(), supply.unitPrice};
+    const Price price{supply.moment.toMSecsSinceEpoch(), supply.unitPrice, supply.key};
     const auto priceAt = std::upper_bound(prices.begin(), prices.end(), price.when,
                                           [](qint64 when, const Price& p) { return when < p.when; });
     prices.insert(priceAt, price);
+}
+
+void FuelHistory::remove(const FuelSupply& supply) {
+    std::vector<FuelSupply>& plate = m_byPlate[supply.plate];
+    const auto sameMoment =
+        std::equal_range(plate.begin(), plate.end(), supply,
+                         [](const FuelSupply& a, const FuelSupply& b) { return a.moment < b.moment; });
+    const auto found = std::find_if(sameMoment.first, sameMoment.second,
+                                    [&](const FuelSupply& s) { return s.key == supply.key; });
+    if (found != sameMoment.second)
+        plate.erase(found);
+    const auto station = m_byStation.find(stationKey(supply));
+    if (station == m_byStation.end())
+        return;
+    const qint64 when = supply.moment.toMSecsSinceEpoch();
+    std::vector<Price>& prices = *station;
+    const auto price = std::find_if(prices.begin(), prices.end(),
+                                    [&](const Price& p) { return p.when == when && p.key == supply.key; });
+    if (price != prices.end())
+        prices.erase(price);
 }
 
 std::span<const FuelSupply> FuelHistory::plateBefore(const QString& plate, const QDateTime& moment) const {

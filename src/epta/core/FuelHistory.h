@@ -12,6 +12,8 @@ namespace epta {
 // they were given in; and the unit prices each station charged for each product.
 class FuelHistory {
 public:
+    // Keeps `supply`. Of two supplies with one key only one is kept: the one of the oldest import (the lower
+    // source), or the first given.
     void add(const FuelSupply& supply);
 
     // The plate's supplies strictly before `moment`, oldest first.
@@ -24,9 +26,12 @@ private:
     struct Price {
         qint64 when = 0; // ms since the epoch
         double unitPrice = 0;
+        QString key;
     };
     static QString stationKey(const FuelSupply& supply);
+    void remove(const FuelSupply& supply);
 
+    QHash<QString, FuelSupply> m_byKey; // the supply kept for each key
     QHash<QString, std::vector<FuelSupply>> m_byPlate;
     QHash<QString, std::vector<Price>> m_byStation;
 };

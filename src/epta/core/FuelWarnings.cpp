@@ -65,8 +65,9 @@ QStringList FuelWarnings::check(const FuelSupply& supply, const FuelHistory& his
                                 const QString& materialName) {
     const std::span<const FuelSupply> before = history.plateBefore(supply.plate, supply.moment);
     // The plate's earlier supplies of the same material, the latest first.
+    // A supply without an ERP material has no consumption and no material of its own.
     std::vector<const FuelSupply*> sameMaterial;
-    for (auto it = before.rbegin(); it != before.rend(); ++it)
+    for (auto it = before.rbegin(); supply.material != 0 && it != before.rend(); ++it)
         if (it->material == supply.material)
             sameMaterial.push_back(&*it);
 

@@ -133,6 +133,7 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
         if (m_warnings) {
             const auto [from, to, plates] = periodAndPlates(block);
             m_warnings->prepare(from, to, plates);
+            m_warnings->foresee(block, held + number + 1);
         }
         for (const QString& line : std::as_const(block)) {
             ++number;

@@ -5,7 +5,6 @@
 #include "DateBounds.h"
 #include "EptaStatements.h"
 #include "ImportState.h"
-#include "platform/db/JulianDay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +17,9 @@ namespace {
 
 const QString kPrefix = QStringLiteral("- Aviso: ");
 
-std::optional<double> number(const QVariant& value) {
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    return ok ? std::optional<double>(n) : std::nullopt;
-}
-
-QDateTime dateTime(const QVariant& value) {
-    if (value.isNull() || !value.isValid())
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (const auto julian = number(value))
-        return platform::db::fromJulianDay(*julian);
-    return {};
+// A line of this import, for the consumption rules: what tells it apart when it has no identity.
+QString lineKey(int number) {
+    return QStringLiteral("line %1").arg(number);
 }
 
 // The moment to the second: the stored day fraction may land a hair before it.
@@ -68,54 +54,7 @@ void bindIdentity(Query& q, const SupplyFacts& line) {
 
 } // namespace
 
-SupplyFactsReader::SupplyFactsReader(const Query& rows) : m_rows(rows) {
-    static const char* const names[kColumns] = {"ID_IMPORTACAO_DADOS_EPTA_ITEM",
-                                                "CODIGO_EMPRESA",
-                                                "NUMERO_POSTO",
-                                                "NUMERO_TANQUE",
-                                                "NUMERO_BOMBA",
-                                                "NUMERO_BICO",
-                                                "NUMERO_CUPOM",
-                                                "DATA_ABASTECIMENTO",
-                                                "IDENTIFICACAO_VEICULO",
-                                                "HODOMETRO",
-                                                "QUANTIDADE",
-                                                "VALOR_UNITARIO",
-                                                "VALOR_TOTAL_ABASTECIMENTO",
-                                                "IDENTIFICADOR_PRODUTO"};
-    for (int c = 0; c < kColumns; ++c) {
-        const platform::db::Field* f = rows.findField(QString::fromLatin1(names[c]));
-        m_index[c] = f ? f->index() : -1;
-    }
-}
-
-SupplyFacts SupplyFactsReader::at(int row) const {
-    const auto value = [&](Column c) {
-        return m_index[c] >= 0 ? m_rows.valueAt(row, m_index[c]) : QVariant();
-    };
-    SupplyFacts facts;
-    facts.item = qint64(number(value(Item)).value_or(0));
-    facts.company = number(value(Company));
-    facts.station = number(value(Station));
-    facts.tank = number(value(Tank));
-    facts.pump = number(value(Pump));
-    facts.nozzle = number(value(Nozzle));
-    facts.receipt = number(value(Receipt));
-    facts.moment = dateTime(value(Moment));
-    facts.plate = value(Plate).toString().remove(QLatin1Char(' '));
-    facts.odometer = number(value(Odometer));
-    facts.quantity = number(value(Quantity));
-    facts.unitPrice = number(value(UnitPrice));
-    facts.total = number(value(Total));
-    facts.product = value(Product).toString();
-    return facts;
-}
-
-SupplyFacts SupplyFacts::at(const Query& items, int row) {
-    return SupplyFactsReader(items).at(row);
-}
-
-SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId) {
+SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId), m_consumption(importId) {
     m_otherImport.setName(QStringLiteral("qryAbastecimentoEmOutraImportacao"));
     m_otherImport.sql().setLines(EptaStatements::abastecimentoEmOutraImportacao());
     m_odometer.setName(QStringLiteral("qryHodometroAnterior"));
@@ -164,25 +103,6 @@ std::optional<SupplyWarnings::Reading> SupplyWarnings::Readings::highestBefore(q
     return highest;
 }
 
-QString SupplyWarnings::supplyKey(const SupplyFacts& line) {
-    if (!line.moment.isValid() || !line.receipt)
-        return {};
-    const auto part = [](const std::optional<double>& v) {
-        if (!v)
-            return QStringLiteral("-");
-        // The parts are whole numbers but in an odd file; writing one as such is many times quicker than
-        // writing seventeen significant digits, which every other value needs to stay apart from its
-        // neighbours.
-        if (std::trunc(*v) == *v && std::fabs(*v) < 1e18)
-            return QString::number(qint64(*v));
-        return QString::number(*v, 'g', 17);
-    };
-    return QStringList{part(line.company), part(line.station), part(line.tank),
-                       part(line.pump),    part(line.nozzle),  QString::number(seconds(line.moment)),
-                       part(line.receipt)}
-        .join(QLatin1Char('|'));
-}
-
 quint64 SupplyWarnings::fingerprint(const QString& key) {
     return quint64(qHash(key, std::size_t(0x9e3779b97f4a7c15ULL)));
 }
@@ -220,7 +140,7 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     const SupplyFactsReader supplies(period);
     for (int row = 0; row < period.recordCount(); ++row) {
         const SupplyFacts supply = supplies.at(row);
-        if (const QString key = supplyKey(supply); !key.isEmpty() && !m_otherSupplies.contains(key))
+        if (const QString key = supply.identity(); !key.isEmpty() && !m_otherSupplies.contains(key))
             m_otherSupplies.insert(key, {qint64(period.valueAt(row, importKey).toDouble()),
                                          period.valueAt(row, state).toString()});
         if (plates.contains(supply.plate))
@@ -228,6 +148,7 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     }
     for (const QString& plate : plates)
         m_highestBefore.insert(plate, otherImportsHighest(plate, from));
+    m_consumption.prepare(from, to, plates);
 }
 
 bool SupplyWarnings::prepared(const SupplyFacts& line) const {
@@ -284,15 +205,22 @@ void SupplyWarnings::addReading(const SupplyFacts& line) {
 }
 
 void SupplyWarnings::remember(const SupplyFacts& line, int number) {
-    if (const QString key = supplyKey(line); !key.isEmpty())
+    if (const QString key = line.identity(); !key.isEmpty())
         m_seen.note(fingerprint(key), number); // the first line that held it
     addReading(line);
+    m_consumption.add(line, lineKey(number));
+}
+
+void SupplyWarnings::foresee(const QStringList& fileLines, int firstNumber) {
+    int number = firstNumber;
+    for (const QString& line : fileLines)
+        m_consumption.add(SupplyFacts::fromLine(line), lineKey(number++));
 }
 
 QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
     QStringList warnings;
 
-    if (const QString key = supplyKey(line); !key.isEmpty()) {
+    if (const QString key = line.identity(); !key.isEmpty()) {
         if (const auto other = otherImportOf(line, key)) {
             ++m_alreadyImported;
             warnings << alreadyImportedText(other->key, ImportState::fromCode(other->state).label());
@@ -328,6 +256,11 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
             warnings << totalText(computed);
     }
 
+    // The consumption rules weigh the line against what came before it in time; a line not foreseen is
+    // noted for the lines after it.
+    warnings << m_consumption.check(line);
+    m_consumption.add(line, lineKey(number));
+
     if (!warnings.isEmpty())
         m_byItem.insert(line.item, warnings);
     return warnings;
@@ -345,6 +278,7 @@ void SupplyWarnings::prepareFor(const Query& items) {
         }
         plates.insert(line.plate);
         addReading(line);
+        m_consumption.add(line, lineKey(row + 1));
     }
     m_allReadingsKnown = true;
     prepare(from, to, plates);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ConsumptionWarnings.h"
 #include "FirstLineByDigest.h"
+#include "SupplyFacts.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -14,55 +16,15 @@
 
 namespace epta {
 
-// One supply line as the warnings read it.
-struct SupplyFacts {
-    qint64 item = 0; // ID_IMPORTACAO_DADOS_EPTA_ITEM
-    std::optional<double> company, station, tank, pump, nozzle, receipt;
-    QDateTime moment; // DATA_ABASTECIMENTO; invalid when empty
-    QString plate;    // IDENTIFICACAO_VEICULO without blanks
-    std::optional<double> odometer, quantity, unitPrice, total;
-    QString product; // IDENTIFICADOR_PRODUTO
-
-    // Row `row` (from 0) of an item dataset, read without moving its current record.
-    static SupplyFacts at(const platform::db::Query& items, int row);
-};
-
-// Reads supply lines from the rows of an open dataset, its fields looked up once (a long load reads every
-// line).
-class SupplyFactsReader {
-public:
-    explicit SupplyFactsReader(const platform::db::Query& rows);
-    SupplyFacts at(int row) const;
-
-private:
-    const platform::db::Query& m_rows;
-    enum Column {
-        Item,
-        Company,
-        Station,
-        Tank,
-        Pump,
-        Nozzle,
-        Receipt,
-        Moment,
-        Plate,
-        Odometer,
-        Quantity,
-        UnitPrice,
-        Total,
-        Product,
-        kColumns
-    };
-    int m_index[kColumns];
-};
-
 // Warnings about the lines of one import: what a fleet office wants to look at before posting fuel, which
 // never makes a line invalid. A line may be
 //  - already imported: another import that is not cancelled holds a supply of the same company, station,
 //    tank, pump, nozzle, moment and receipt; or the same supply came earlier in this import;
 //  - behind on the odometer: an earlier supply of the same plate (in this import or in one that is not
 //    cancelled) read more;
-//  - off in its total: quantity times unit price differs from the total by more than 0,05.
+//  - off in its total: quantity times unit price differs from the total by more than 0,05;
+//  - off in its consumption, its litres, its odometer's advance, its price or its material
+//  (ConsumptionWarnings).
 // The lines are checked in the import's order; each one is remembered, so a later repetition names it.
 //
 // What the other imports hold is read once for a period and a set of plates (`prepare`): their supplies
@@ -79,6 +41,9 @@ public:
     QStringList check(const SupplyFacts& line, int number);
     // Takes note of line `number` without checking it (a line the import held before a load).
     void remember(const SupplyFacts& line, int number);
+    // Takes note of the lines of the file about to be stored as lines `firstNumber` on, before any of them
+    // is checked: a line is weighed against every supply before it in time, wherever it stands in the file.
+    void foresee(const QStringList& fileLines, int firstNumber);
     // Prepares for checking the rows of the item dataset: the period and plates of its lines, and every
     // line's reading, so that each odometer is compared with every earlier supply of the import, wherever
     // it stands in the order.
@@ -126,9 +91,6 @@ private:
         QString state;
     };
 
-    // The supply's identity (company, station, tank, pump, nozzle, moment, receipt); empty when the line
-    // lacks its moment or its receipt and cannot be told apart from another.
-    static QString supplyKey(const SupplyFacts& line);
     // A 64-bit digest of a supply's identity: what is kept of each line of this import to find a repetition.
     static quint64 fingerprint(const QString& key);
     // Whether a line of this import other than `line` holds its supply (a digest that matches is confirmed
@@ -155,6 +117,7 @@ private:
     QHash<QString, Readings> m_readings;
     bool m_allReadingsKnown = false; // every line's reading was taken before the first check
     FirstLineByDigest m_seen;        // supply's fingerprint -> first line of this import holding it
+    ConsumptionWarnings m_consumption;
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };

@@ -1,0 +1,148 @@
+#include "ConsumptionWarnings.h"
+
+#include "DateBounds.h"
+#include "EptaStatements.h"
+#include "FuelWarnings.h"
+#include "platform/db/Query.h"
+
+namespace epta {
+
+using platform::db::Query;
+
+ConsumptionWarnings::ConsumptionWarnings(double importId) : m_importId(importId) {
+    readMapping();
+}
+
+void ConsumptionWarnings::readMapping() {
+    Query mapping;
+    mapping.setName(QStringLiteral("qryDeParaProdutos"));
+    mapping.sql().setLines(EptaStatements::deParaProdutos());
+    mapping.open();
+    const int product = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_DE")).index();
+    const int material = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_PARA")).index();
+    const int name = mapping.fieldByName(QStringLiteral("DESCRICAO_MATERIAL_PARA")).index();
+    for (int row = 0; row < mapping.recordCount(); ++row) {
+        const QVariant code = mapping.valueAt(row, material);
+        if (code.isNull())
+            continue;
+        m_materials.insert(mapping.valueAt(row, product).toString().trimmed(),
+                           {qint64(code.toDouble()), mapping.valueAt(row, name).toString()});
+    }
+}
+
+FuelSupply ConsumptionWarnings::supplyOf(const SupplyFacts& line, const QString& key, double import) const {
+    FuelSupply supply;
+    supply.key = key;
+    supply.source = import;
+    supply.moment = line.moment;
+    supply.plate = line.plate;
+    supply.material = m_materials.value(line.product.trimmed()).code;
+    supply.odometer = line.odometer.value_or(0);
+    supply.hourMeter = line.hourMeter.value_or(0);
+    supply.litres = line.quantity.value_or(0);
+    supply.unitPrice = line.unitPrice.value_or(0);
+    supply.company = line.company;
+    supply.station = line.station;
+    supply.product = line.product.trimmed();
+    return supply;
+}
+
+void ConsumptionWarnings::addRows(const Query& rows) {
+    const SupplyFactsReader facts(rows);
+    const int import = rows.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).index();
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        const SupplyFacts supply = facts.at(row);
+        add(supply, QStringLiteral("item %1").arg(supply.item), rows.valueAt(row, import).toDouble());
+    }
+}
+
+void ConsumptionWarnings::Periods::add(qint64 from, qint64 to) {
+    // Merged with every interval it touches.
+    auto it = m_intervals.upper_bound(from);
+    if (it != m_intervals.begin() && std::prev(it)->second >= from)
+        --it;
+    while (it != m_intervals.end() && it->first <= to) {
+        from = std::min(from, it->first);
+        to = std::max(to, it->second);
+        it = m_intervals.erase(it);
+    }
+    m_intervals.emplace(from, to);
+}
+
+std::optional<std::pair<qint64, qint64>> ConsumptionWarnings::Periods::holding(qint64 when) const {
+    auto it = m_intervals.upper_bound(when);
+    if (it == m_intervals.begin())
+        return std::nullopt;
+    --it;
+    if (it->second < when)
+        return std::nullopt;
+    return *it;
+}
+
+bool ConsumptionWarnings::ready(const QString& plate, const QDateTime& moment) const {
+    const auto period = m_periods.holding(moment.toMSecsSinceEpoch());
+    const auto readBefore = m_plateReadBefore.constFind(plate);
+    return period && readBefore != m_plateReadBefore.constEnd() && *readBefore >= period->first;
+}
+
+void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {
+    if (!from.isValid() || !to.isValid())
+        return;
+    // The month before the period too: the stations' prices, and the plates' supplies up to the period.
+    const QDateTime first = from.addDays(-FuelWarnings::kPriceDays);
+    const auto known = m_periods.holding(first.toMSecsSinceEpoch());
+    if (!known || known->second < to.toMSecsSinceEpoch()) {
+        Query period;
+        period.setName(QStringLiteral("qryAbastecimentosParaConsumo"));
+        period.sql().setLines(EptaStatements::abastecimentosParaConsumo());
+        period.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+        period.paramByName(QStringLiteral("DATA_DE")).setAsDateTime(DateBounds::sameMomentFrom(first));
+        period.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(DateBounds::sameMomentTo(to));
+        period.open();
+        addRows(period);
+        m_periods.add(first.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
+    }
+    // Each plate's latest supplies before the period read, where they were not read up to its start.
+    const qint64 start = m_periods.holding(first.toMSecsSinceEpoch())->first;
+    for (const QString& plate : plates) {
+        const auto readBefore = m_plateReadBefore.constFind(plate);
+        if (!plate.isEmpty() && (readBefore == m_plateReadBefore.constEnd() || *readBefore < start))
+            readPlate(plate, start);
+    }
+}
+
+void ConsumptionWarnings::readPlate(const QString& plate, qint64 before) {
+    Query latest;
+    latest.setName(QStringLiteral("qryAbastecimentosAnterioresDaPlaca"));
+    latest.sql().setLines(EptaStatements::abastecimentosAnterioresDaPlaca());
+    latest.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+    latest.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+    latest.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE"))
+        .setAsDateTime(DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(before)));
+    latest.paramByName(QStringLiteral("QUANTIDADE")).setAsInteger(kPlateHistory);
+    latest.open();
+    addRows(latest);
+    m_plateReadBefore.insert(plate, before);
+}
+
+void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place) {
+    add(line, place, m_importId);
+}
+
+void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place, double import) {
+    if (line.plate.isEmpty() || !line.moment.isValid())
+        return;
+    const QString identity = line.identity();
+    m_history.add(supplyOf(line, identity.isEmpty() ? place : identity, import));
+}
+
+QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
+    if (line.plate.isEmpty() || !line.moment.isValid())
+        return {};
+    if (!ready(line.plate, line.moment))
+        prepare(line.moment, line.moment, {line.plate});
+    const FuelSupply supply = supplyOf(line, {}, m_importId);
+    return FuelWarnings::check(supply, m_history, m_materials.value(supply.product).name);
+}
+
+} // namespace epta

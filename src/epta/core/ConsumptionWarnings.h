@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FuelHistory.h"
+#include "FuelWarnings.h"
+#include "SupplyFacts.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+namespace epta {
+
+// The consumption rules (FuelWarnings) on an import's lines: each line becomes a supply of its plate's
+// ERP material (through the product mapping), weighed against the import's other lines and the supplies of
+// the imports that are not cancelled, whatever the order of the lines.
+class ConsumptionWarnings {
+public:
+    explicit ConsumptionWarnings(double importId);
+
+    // Reads what the lines from `from` to `to` of `plates` need of the other imports: each plate's latest
+    // supplies before `from`, and every supply from a month before `from` to `to` (the stations' prices).
+    void prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates);
+    // Takes note of a line of this import (`place` tells it apart when it has no identity: its line).
+    void add(const SupplyFacts& line, const QString& place);
+    // The line's warnings against everything noted before its moment. A line outside what was prepared
+    // reads what it needs on its own.
+    QStringList check(const SupplyFacts& line);
+
+    // How many of a plate's supplies before a period are read: enough for each rule's history when a plate
+    // takes two materials in turn.
+    static constexpr int kPlateHistory = 2 * FuelWarnings::kQuantitySupplies;
+
+private:
+    struct Material {
+        qint64 code = 0;
+        QString name;
+    };
+    void readMapping();
+    // Takes note of a supply of `import`. A supply imported twice (the same identity) counts once, as it
+    // stands in the oldest import.
+    void add(const SupplyFacts& line, const QString& place, double import);
+    void addRows(const platform::db::Query& rows);
+    FuelSupply supplyOf(const SupplyFacts& line, const QString& key, double import) const;
+
+    // The periods whose supplies were read, as disjoint intervals of ms since the epoch (start -> end).
+    class Periods {
+    public:
+        void add(qint64 from, qint64 to);
+        // The interval holding `when`, if any.
+        std::optional<std::pair<qint64, qint64>> holding(qint64 when) const;
+
+    private:
+        std::map<qint64, qint64> m_intervals;
+    };
+    // Whether what a line of `plate` at `moment` needs was read: the period up to it, and the plate's latest
+    // supplies before that period.
+    bool ready(const QString& plate, const QDateTime& moment) const;
+    void readPlate(const QString& plate, qint64 before);
+
+    double m_importId;
+    QHash<QString, Material> m_materials; // EPTA product code -> ERP material
+    Periods m_periods;
+    QHash<QString, qint64> m_plateReadBefore; // plate -> the moment its latest supplies were read before
+    FuelHistory m_history;
+};
+
+} // namespace epta

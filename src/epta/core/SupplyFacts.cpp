@@ -1,0 +1,140 @@
+#include "SupplyFacts.h"
+
+#include "SupplyFileReader.h"
+#include "platform/db/JulianDay.h"
+#include "platform/db/RegionalSettings.h"
+
+#include <QHash>
+#include <QStringList>
+#include <cmath>
+
+namespace epta {
+
+using platform::db::Query;
+
+namespace {
+
+std::optional<double> number(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+QDateTime dateTime(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (const auto julian = number(value))
+        return platform::db::fromJulianDay(*julian);
+    return {};
+}
+
+// The moment to the second: the stored day fraction may land a hair before it.
+qint64 seconds(const QDateTime& value) {
+    return value.date().toJulianDay() * 86400 + qRound64(value.time().msecsSinceStartOfDay() / 1000.0);
+}
+
+} // namespace
+
+SupplyFactsReader::SupplyFactsReader(const Query& rows) : m_rows(rows) {
+    static const char* const names[kColumns] = {"ID_IMPORTACAO_DADOS_EPTA_ITEM",
+                                                "CODIGO_EMPRESA",
+                                                "NUMERO_POSTO",
+                                                "NUMERO_TANQUE",
+                                                "NUMERO_BOMBA",
+                                                "NUMERO_BICO",
+                                                "NUMERO_CUPOM",
+                                                "DATA_ABASTECIMENTO",
+                                                "IDENTIFICACAO_VEICULO",
+                                                "HODOMETRO",
+                                                "HORIMETRO",
+                                                "QUANTIDADE",
+                                                "VALOR_UNITARIO",
+                                                "VALOR_TOTAL_ABASTECIMENTO",
+                                                "IDENTIFICADOR_PRODUTO"};
+    for (int c = 0; c < kColumns; ++c) {
+        const platform::db::Field* f = rows.findField(QString::fromLatin1(names[c]));
+        m_index[c] = f ? f->index() : -1;
+    }
+}
+
+SupplyFacts SupplyFactsReader::at(int row) const {
+    const auto value = [&](Column c) {
+        return m_index[c] >= 0 ? m_rows.valueAt(row, m_index[c]) : QVariant();
+    };
+    SupplyFacts facts;
+    facts.item = qint64(number(value(Item)).value_or(0));
+    facts.company = number(value(Company));
+    facts.station = number(value(Station));
+    facts.tank = number(value(Tank));
+    facts.pump = number(value(Pump));
+    facts.nozzle = number(value(Nozzle));
+    facts.receipt = number(value(Receipt));
+    facts.moment = dateTime(value(Moment));
+    facts.plate = value(Plate).toString().remove(QLatin1Char(' '));
+    facts.odometer = number(value(Odometer));
+    facts.hourMeter = number(value(HourMeter));
+    facts.quantity = number(value(Quantity));
+    facts.unitPrice = number(value(UnitPrice));
+    facts.total = number(value(Total));
+    facts.product = value(Product).toString();
+    return facts;
+}
+
+SupplyFacts SupplyFacts::at(const Query& items, int row) {
+    return SupplyFactsReader(items).at(row);
+}
+
+SupplyFacts SupplyFacts::fromLine(const QString& line) {
+    using Number = std::optional<double> SupplyFacts::*;
+    static const QHash<QString, Number> numbers{
+        {QStringLiteral("CODIGO_EMPRESA"), &SupplyFacts::company},
+        {QStringLiteral("NUMERO_POSTO"), &SupplyFacts::station},
+        {QStringLiteral("NUMERO_TANQUE"), &SupplyFacts::tank},
+        {QStringLiteral("NUMERO_BOMBA"), &SupplyFacts::pump},
+        {QStringLiteral("NUMERO_BICO"), &SupplyFacts::nozzle},
+        {QStringLiteral("NUMERO_CUPOM"), &SupplyFacts::receipt},
+        {QStringLiteral("HODOMETRO"), &SupplyFacts::odometer},
+        {QStringLiteral("HORIMETRO"), &SupplyFacts::hourMeter},
+        {QStringLiteral("QUANTIDADE"), &SupplyFacts::quantity},
+        {QStringLiteral("VALOR_UNITARIO"), &SupplyFacts::unitPrice},
+        {QStringLiteral("VALOR_TOTAL_ABASTECIMENTO"), &SupplyFacts::total}};
+    const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
+    SupplyFacts facts;
+    for (const auto& [column, text] : SupplyFileReader::fields(line)) {
+        if (const Number member = numbers.value(column))
+            facts.*member = regional.parseNumber(text.trimmed());
+        else if (column == QLatin1String("IDENTIFICACAO_VEICULO"))
+            facts.plate = QString(text).remove(QLatin1Char(' '));
+        else if (column == QLatin1String("IDENTIFICADOR_PRODUTO"))
+            facts.product = text;
+        else if (column == QLatin1String("DATA_ABASTECIMENTO"))
+            if (const auto moment = regional.parseDateAndTime(text))
+                facts.moment = QDateTime(moment->first, moment->second);
+    }
+    return facts;
+}
+
+QString SupplyFacts::identity() const {
+    if (!moment.isValid() || !receipt)
+        return {};
+    const auto part = [](const std::optional<double>& v) {
+        if (!v)
+            return QStringLiteral("-");
+        // The parts are whole numbers but in an odd file; writing one as such is many times quicker than
+        // writing seventeen significant digits, which every other value needs to stay apart from its
+        // neighbours.
+        if (std::trunc(*v) == *v && std::fabs(*v) < 1e18)
+            return QString::number(qint64(*v));
+        return QString::number(*v, 'g', 17);
+    };
+    return QStringList{part(company), part(station), part(tank),
+                       part(pump),    part(nozzle),  QString::number(seconds(moment)),
+                       part(receipt)}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace epta
