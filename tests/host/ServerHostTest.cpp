@@ -619,10 +619,22 @@ TEST_P(ServerFaultDuringWork, TellsTheClerkLeavesNothingHalfDoneAndTheNextRunCom
                 .arg(before);
         Host load(server->access.command(QStringLiteral("import"), {file}), server->access.environment);
         load.start();
-        // In the middle: some lines stored, most of the file still to come.
+        // In the middle: some lines stored. Then another session holds the import's header, which every line
+        // stored needs to read (its foreign key), so the load waits there with most of the file still to
+        // come.
         ASSERT_TRUE(waitFor([&] { return number(*observer, linesOfNewImports) >= 20; }));
+        auto holder = server->database().connect();
+        holder->begin();
+        holder->select(QStringLiteral("SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE "
+                                      "ID_IMPORTACAO_DADOS_EPTA > %1 FOR UPDATE")
+                           .arg(before));
+        ASSERT_TRUE(waitFor([&] {
+            return sessionsRunning(*observer,
+                                   QStringLiteral("INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM%")) == 1;
+        })) << "the load never waited on the header";
         fail();
         const HostRun run = load.finish();
+        holder.reset();
         ASSERT_TRUE(run.finished) << "the host hung on a server that is gone";
         EXPECT_EQ(run.exitCode, 4) << run.shown();
         expectToldInPortuguese(run);
