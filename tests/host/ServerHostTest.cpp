@@ -26,11 +26,13 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -400,6 +402,101 @@ TEST_F(ServerHostTest, AnUndoRacingAProcessingEndsInOneOfTheTwoStatesNeverHalf) 
     }
     std::cout << "undo racing processing ended in: " << QStringList(outcomes.values()).join(',').toStdString()
               << std::endl;
+}
+
+// A host's log (standard error, with --json) through a named pipe of one page that the test reads: when the
+// test stops reading and fills the pipe, the host's next line waits there, at a point of its work the log
+// tells.
+class LogPipe {
+public:
+    explicit LogPipe(const QString& path) : m_path(path.toLocal8Bit()) {
+        if (::mkfifo(m_path.constData(), 0600) != 0)
+            ADD_FAILURE() << "mkfifo " << m_path.constData();
+        m_read = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        m_write = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+        ::fcntl(m_read, F_SETPIPE_SZ, 4096);
+    }
+    ~LogPipe() {
+        ::close(m_read);
+        ::close(m_write);
+    }
+    LogPipe(const LogPipe&) = delete;
+    LogPipe& operator=(const LogPipe&) = delete;
+
+    QString path() const { return QString::fromLocal8Bit(m_path); }
+    // Reads what the host wrote so far, leaving the filling out.
+    const QString& read() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_read, buffer, sizeof buffer)) > 0;)
+            m_bytes.append(buffer, n);
+        m_text = QString::fromUtf8(QByteArray(m_bytes).replace('#', QByteArray()));
+        return m_text;
+    }
+    // Fills the pipe: the host's next write waits until the test reads again.
+    void fill() {
+        const QByteArray block(512, '#');
+        while (::write(m_write, block.constData(), size_t(block.size())) > 0) {
+        }
+        while (::write(m_write, "#", 1) > 0) {
+        }
+    }
+
+private:
+    QByteArray m_path;
+    int m_read = -1;
+    int m_write = -1;
+    QByteArray m_bytes;
+    QString m_text;
+};
+
+// The clerk who processes writes nothing after the processing's own commit that another clerk's undo, landing
+// right then, would be overwritten by: the import ends as the undo left it, whole.
+TEST_F(ServerHostTest, AnUndoLandingRightAfterAProcessingCommitsIsNotOverwrittenByThatProcessing) {
+    const qlonglong key = access.importFile(sample("abast_demo.txt"));
+    ASSERT_GT(key, 0);
+    LogPipe log(folder.path(QStringLiteral("processamento.log")));
+    QProcessEnvironment environment = access.environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess processing;
+    processing.setProcessEnvironment(environment);
+    processing.setStandardErrorFile(log.path());
+    processing.start(QStringLiteral(EPTA_HOST_PATH),
+                     access.command(QStringLiteral("process"), {QString::number(key)}));
+    // The procedure is called right after this line is written: the host's next line comes once it committed.
+    ASSERT_TRUE(waitFor([&] {
+        processing.waitForFinished(1);
+        return log.read().contains(QStringLiteral("Iniciando Processo dos Registros Importados")) ||
+               processing.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(processing.state(), QProcess::Running) << log.read().toStdString();
+    log.fill();
+    const QString state = QStringLiteral("SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE "
+                                         "ID_IMPORTACAO_DADOS_EPTA = %1")
+                              .arg(key);
+    ASSERT_TRUE(waitFor([&] { return value(*observer, state).toString() == QLatin1String("R"); }));
+
+    // Another clerk undoes it now.
+    Host undoing(access.command(QStringLiteral("undo"), {QString::number(key)}), access.environment);
+    undoing.start();
+    const HostRun undone = undoing.finish();
+    EXPECT_EQ(undone.exitCode, 0) << undone.shown();
+
+    ASSERT_TRUE(waitFor([&] {
+        log.read();
+        return processing.waitForFinished(10) || processing.state() == QProcess::NotRunning;
+    }));
+    log.read();
+    const ImportFacts facts = ImportFacts::of(*observer, key);
+    EXPECT_EQ(facts.state, QStringLiteral("C")) << facts.shown() << "\n" << log.read().toStdString();
+    EXPECT_TRUE(facts.whole()) << facts.shown();
+    // The processing clerk is told where the import ended.
+    const QStringList reports =
+        QString::fromUtf8(processing.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(
+        QJsonDocument::fromJson(reports.last().toUtf8()).object().value(QStringLiteral("state")).toString(),
+        facts.state);
 }
 
 // While the load runs another clerk edits the plate parameters: each edit takes every plate's parameter
