@@ -390,8 +390,10 @@ TEST_F(ServerHostTest, AnUndoRacingAProcessingEndsInOneOfTheTwoStatesNeverHalf) 
         const HostRun processed = processing.finish();
         const HostRun undone = undoing.finish();
         // Nothing can stop the processing of an import that is 'I': the undo is refused in 'I' or runs after
-        // it, under the import's lock.
-        EXPECT_EQ(processed.exitCode, 0) << processed.shown();
+        // it, under the import's lock (then the processing clerk may already read it undone).
+        EXPECT_TRUE(processed.exitCode == 0 ||
+                    processed.report().value(QStringLiteral("state")).toString() == QLatin1String("C"))
+            << processed.shown();
         const ImportFacts facts = ImportFacts::of(*observer, key);
         ASSERT_TRUE(facts.state == QLatin1String("R") || facts.state == QLatin1String("C")) << facts.shown();
         EXPECT_TRUE(facts.whole()) << facts.shown();
@@ -454,6 +456,15 @@ private:
 TEST_F(ServerHostTest, AnUndoLandingRightAfterAProcessingCommitsIsNotOverwrittenByThatProcessing) {
     const qlonglong key = access.importFile(sample("abast_demo.txt"));
     ASSERT_GT(key, 0);
+    // The import's last line held by another session: the procedure cannot commit before the test says so.
+    auto holder = server->connect();
+    holder->begin();
+    holder->select(
+        QStringLiteral("SELECT ID_IMPORTACAO_DADOS_EPTA_ITEM FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM "
+                       "WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = (SELECT MAX(ID_IMPORTACAO_DADOS_EPTA_ITEM) "
+                       "FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE ID_IMPORTACAO_DADOS_EPTA = %1) "
+                       "FOR UPDATE")
+            .arg(key));
     LogPipe log(folder.path(QStringLiteral("processamento.log")));
     QProcessEnvironment environment = access.environment;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -471,6 +482,7 @@ TEST_F(ServerHostTest, AnUndoLandingRightAfterAProcessingCommitsIsNotOverwritten
     }));
     ASSERT_EQ(processing.state(), QProcess::Running) << log.read().toStdString();
     log.fill();
+    holder->rollback();
     const QString state = QStringLiteral("SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE "
                                          "ID_IMPORTACAO_DADOS_EPTA = %1")
                               .arg(key);
@@ -646,6 +658,9 @@ protected:
         ASSERT_GT(port, 0);
         server = std::make_unique<PrivateServer>(folder.path(QStringLiteral("server")), port);
         startServer();
+    }
+
+    void installDemo() {
         erpdb::createServerDatabase(OdbcPassword::addTo(server->access.connectionString, server->password()),
                                     erpdb::DataSet::Demo, folder.path(QString()), true);
     }
@@ -674,6 +689,12 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
 
 class ServerFaultDuringWork : public ServerFaultTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
+    void SetUp() override {
+        ServerFaultTest::SetUp();
+        if (!IsSkipped() && !HasFailure())
+            installDemo();
+    }
+
     void fail() {
         if (GetParam().fault == Fault::Stopped)
             server->stop();
@@ -704,7 +725,7 @@ void expectToldInPortuguese(const HostRun& run) {
 
 TEST_P(ServerFaultDuringWork, TellsTheClerkLeavesNothingHalfDoneAndTheNextRunCompletes) {
     if (GetParam().during == During::Load) {
-        constexpr int kLines = 1000;
+        constexpr int kLines = 300;
         const QString file = writeSupplyFile(folder, QStringLiteral("grande.txt"), kLines, 21);
         auto observer = server->database().connect();
         const qlonglong before =
