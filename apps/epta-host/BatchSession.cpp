@@ -10,6 +10,7 @@
 #include "epta/core/ImportSession.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "shared/ErrorWording.h"
 
 #include <QFileInfo>
 
@@ -116,7 +117,9 @@ bool BatchSession::report(qlonglong key, const epta::ImportSession& session) {
         if (import)
             lines = linesWithFindings(key, session);
     } catch (const platform::db::DatabaseError& e) {
-        fail(QStringLiteral("Não foi possível ler a importação %1: %2").arg(key).arg(e.message()));
+        fail(QStringLiteral("Não foi possível ler a importação %1: %2")
+                 .arg(key)
+                 .arg(shared::ErrorWording::withTechnicalText(e.message())));
         return false;
     }
     if (!import) {

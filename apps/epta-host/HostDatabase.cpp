@@ -5,6 +5,7 @@
 #include "platform/db/OdbcDriver.h"
 #include "platform/db/OdbcPassword.h"
 #include "platform/db/SqliteDriver.h"
+#include "shared/ServerErrorWording.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -37,9 +38,13 @@ public:
         try {
             m_handles = platform::db::OdbcDriver::connect(connectionString);
         } catch (const platform::db::DatabaseError& e) {
+            // The server's reason in the clerk's words, when it is one a clerk can act on; the driver's own
+            // text after it, for whoever sets the connection up.
+            const std::optional<QString> reason =
+                shared::ServerErrorWording::wordRefusedConnection(e.message());
             throw std::runtime_error(
-                QStringLiteral("Não foi possível conectar ao banco de dados pela conexão ODBC: %1")
-                    .arg(e.message())
+                (QStringLiteral("Não foi possível conectar ao banco de dados pela conexão ODBC: ") +
+                 (reason ? *reason + QStringLiteral("\nMensagem técnica: ") + e.message() : e.message()))
                     .toStdString());
         }
     }

@@ -8,6 +8,7 @@
 #include "ShownError.h"
 #include "epta/core/ImportState.h"
 #include "platform/db/DbError.h"
+#include "shared/ErrorWording.h"
 
 #include <QJsonArray>
 
@@ -71,8 +72,9 @@ bool ProcessingRun::run(qlonglong key, Direction direction) {
     try {
         import = ImportLookup(m_db, m_company).byKey(key, ImportLookup::Copy::Skip);
     } catch (const platform::db::DatabaseError& e) {
-        const QString line =
-            QStringLiteral("Não foi possível ler a importação %1: %2").arg(key).arg(e.message());
+        const QString line = QStringLiteral("Não foi possível ler a importação %1: %2")
+                                 .arg(key)
+                                 .arg(shared::ErrorWording::withTechnicalText(e.message()));
         m_log.print(line);
         errors << line;
     }

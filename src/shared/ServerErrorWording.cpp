@@ -31,6 +31,34 @@ bool ServerErrorWording::isConnectionLost(const QString& raw) {
     return lost.match(raw).hasMatch();
 }
 
+std::optional<QString> ServerErrorWording::wordRefusedConnection(const QString& raw) {
+    // 1045: Access denied for user 'VELDA'@'host' (using password: YES).
+    static const QRegularExpression login(
+        QStringLiteral("Access denied for user '([^']*)'@'[^']*' \\(using password"));
+    if (const QString user = firstCapture(raw, login); !user.isEmpty())
+        return QStringLiteral("O servidor recusou o usuário ou a senha da conexão. Confira o usuário %1 e a "
+                              "senha (EPTA_ODBC_PASSWORD ou EPTA_ODBC_PASSWORD_FILE).")
+            .arg(user);
+    // 1049: Unknown database 'name'; 1044: Access denied for user ... to database 'name', which is what a
+    // login without rights on every database is told of one that does not exist.
+    static const QRegularExpression database(
+        QStringLiteral("(?:Unknown database|Access denied for user '[^']*'@'[^']*' to database) '([^']*)'"));
+    if (const QString name = firstCapture(raw, database); !name.isEmpty())
+        return QStringLiteral(
+                   "O banco de dados %1 não existe no servidor ou o usuário da conexão não tem acesso "
+                   "a ele. Confira o banco de dados (Database) da conexão.")
+            .arg(name);
+    // 2002 and 2003: nothing listens at the address (a server stopped, a wrong port or socket).
+    static const QRegularExpression nowhere(QStringLiteral(
+        "Can't connect to (?:MySQL |MariaDB )?(?:local )?server (?:on|through socket) '([^']*)'"));
+    if (const QString address = firstCapture(raw, nowhere); !address.isEmpty())
+        return QStringLiteral(
+                   "O servidor do banco de dados não respondeu em %1. Confira se ele está em execução "
+                   "e o endereço e a porta (Server, Port) da conexão.")
+            .arg(address);
+    return std::nullopt;
+}
+
 std::optional<QString> ServerErrorWording::word(const QString& raw) {
     // 1062: Duplicate entry 'value' for key 'name'.
     static const QRegularExpression duplicate(QStringLiteral("Duplicate entry '.*' for key '([^']+)'"),

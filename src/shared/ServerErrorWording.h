@@ -16,6 +16,10 @@ public:
     // Whether `raw` says the connection to the server was lost (the server stopped or was killed, the
     // network failed): then no statement can run on it, the wording included.
     static bool isConnectionLost(const QString& raw);
+    // Why the server refused a new connection, when `raw` (the driver's text) says: a login or password it
+    // does not accept, a database that does not exist or the login may not use, no server answering at the
+    // address. Nothing otherwise.
+    static std::optional<QString> wordRefusedConnection(const QString& raw);
 };
 
 } // namespace shared

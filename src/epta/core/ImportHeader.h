@@ -25,6 +25,9 @@ public:
     virtual void setFile(const QString& name, const QString& extension) = 0;
     // Writes the header and puts it back into edit.
     virtual void save() = 0;
+    // After processing or undo, whose routine wrote `written` into the header itself, under the import's
+    // lock, and committed it: the header takes the state the import holds now.
+    virtual void takeWrittenState(const ImportState& written) = 0;
 };
 
 } // namespace epta

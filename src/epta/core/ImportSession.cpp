@@ -337,8 +337,7 @@ ImportSession::ProcessOutcome ImportSession::processOrUndo() {
         m_dialogue.log(processing ? QStringLiteral("Registros Processados com Sucesso!")
                                   : QStringLiteral("Registros Cancelado com Sucesso!"),
                        LogTone::Ok);
-        m_header.setState(processing ? ImportState::processado() : ImportState::cancelado());
-        m_header.save();
+        m_header.takeWrittenState(processing ? ImportState::processado() : ImportState::cancelado());
         return ProcessOutcome::Done;
     } catch (const std::exception& e) {
         // The failure is reported in the log only; the import keeps its state.

@@ -73,6 +73,16 @@ void StoredImportHeader::setFile(const QString& name, const QString& extension) 
     m_header.fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
 }
 
+void StoredImportHeader::takeWrittenState(const ImportState&) {
+    // Read again, not written: the routine's commit freed the import, and another clerk may have changed it
+    // since (an undo right after the processing); writing the state from here would put it back over theirs,
+    // leaving a processed import without its requisitions.
+    const double importKey = key();
+    const int importCompany = int(company());
+    open(importKey, importCompany);
+    editing();
+}
+
 void StoredImportHeader::save() {
     platform::db::Database& db = m_header.database();
     if (m_header.isEditing())

@@ -26,6 +26,7 @@ public:
     void setState(const ImportState& state) override;
     void setFile(const QString& name, const QString& extension) override;
     void save() override;
+    void takeWrittenState(const ImportState& written) override;
 
 private:
     void editing();

@@ -47,6 +47,13 @@ void ImportListHeader::setFile(const QString& name, const QString& extension) {
     list()->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
 }
 
+void ImportListHeader::takeWrittenState(const ImportState& written) {
+    // The row is the main screen's list, which the detail form writes through its Grava, as the screen
+    // always has.
+    setState(written);
+    save();
+}
+
 void ImportListHeader::save() {
     m_save();
     m_edit();
