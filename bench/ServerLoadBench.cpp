@@ -23,11 +23,12 @@
 // load finds the same tables. THE ERP'S SCHEMAS ON THE SERVER ARE REPLACED: run it on a server of its own
 // (see the README); it refuses a server that already holds them unless --replace is given.
 //
-// Prints each run, then per size the medians (wall and processor seconds of this process; the server's own
-// work is in the wall time only), the ratios product / floor on the server and server / embedded, and the
-// time per line. `--runs N` (3 unless given); `--no-floor`, `--no-server`, `--no-embedded` leave one out (for
-// a profiler); `--statements` loads 100 lines on the server and prints how often the product ran each
-// statement per line, to compare with the floor.
+// Prints each run, then per size the medians: wall seconds, and in brackets the processor seconds of this
+// process and, with `--server-pid PID` (the server's pid file), of the server; the ratios product / floor on
+// the server and server / embedded, and the time per line. `--runs N` (3 unless given); `--no-floor`,
+// `--no-server`, `--no-embedded` leave one out (for a profiler); `--statements` loads 100 lines on the
+// server, prints how often the product ran each statement per line, and the server's session counters of what
+// the product's load and the floor's asked of it per line (requests, executions, preparations, commits).
 #include "HeadlessImport.h"
 #include "epta/core/ImportDialogue.h"
 #include "erpdb/ErpDb.h"

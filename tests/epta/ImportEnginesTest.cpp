@@ -384,6 +384,40 @@ TEST_P(ImportEnginesTest, AnImportWithProblemsIsRefusedByTheProcedureInTheSameWo
     EXPECT_EQ(requisitionCounts(key), QStringLiteral("0|0|0"));
 }
 
+TEST_P(ImportEnginesTest, APendingImportIsCheckedAgainAndItsFileLoadedAgainInPlaceOfItsLines) {
+    Import import;
+    import.session->prepareLoad();
+    ASSERT_EQ(import.session->load(sample("abast_erros.txt")), ImportSession::LoadOutcome::Pending);
+    const double key = import.header.key();
+    const QStringList loaded = messages(key);
+    const QStringList firstKeys = itemKeys(key);
+    ASSERT_EQ(loaded.size(), 10);
+
+    // "&Validar Erros": every line checked again finds what the load found.
+    EXPECT_FALSE(import.session->validateAll());
+    EXPECT_TRUE(
+        import.dialogue.entries.contains(QStringLiteral("!Possuem Registros que não foram validados!")))
+        << import.dialogue.entries.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages(key), loaded);
+    EXPECT_EQ(state(key), QStringLiteral("P"));
+
+    // The same file again, declined: nothing changes; confirmed: its old lines go and new ones come in.
+    import.session->prepareLoad();
+    EXPECT_EQ(import.session->load(sample("abast_erros.txt")), ImportSession::LoadOutcome::Pending);
+    EXPECT_EQ(import.dialogue.questions,
+              QStringList{QStringLiteral(
+                  "Atenção! Arquivo já importado! Desejá realmente sobrepor as informações?")});
+    EXPECT_EQ(itemKeys(key), firstKeys);
+    import.dialogue.answers = {true};
+    import.session->prepareLoad();
+    EXPECT_EQ(import.session->load(sample("abast_erros.txt")), ImportSession::LoadOutcome::Pending);
+    const QStringList secondKeys = itemKeys(key);
+    ASSERT_EQ(secondKeys.size(), 10);
+    EXPECT_GT(secondKeys.first().toLongLong(), firstKeys.last().toLongLong());
+    EXPECT_EQ(messages(key), loaded);
+    EXPECT_EQ(state(key), QStringLiteral("P"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ImportEnginesTest,
                          ::testing::Values(Engine::Embedded, Engine::SqliteOdbc, Engine::Server), engineName);
 
