@@ -2,6 +2,7 @@
 // questions from a script and keeping its log, on the demo database.
 #include "epta/core/ImportSession.h"
 
+#include "ScriptedImport.h"
 #include "epta/core/EptaStatements.h"
 #include "epta/core/ImportDialogue.h"
 #include "epta/core/StoredImportHeader.h"
@@ -30,77 +31,8 @@ using platform::db::Query;
 
 namespace {
 
-// Answers the session's questions in order (no answer left: no) and keeps what it was told.
-class ScriptedDialogue : public epta::ImportDialogue {
-public:
-    QList<bool> answers;
-    QStringList questions;
-    QStringList warnings;
-    QStringList entries; // each entry prefixed by its tone: "+" ok, "!" error, "~" warning
-    qint64 total = -1;
-    int done = 0;
-
-    // Runs while the question is open, before it is answered (another clerk's work meanwhile).
-    std::function<void()> whileAsked;
-
-    bool confirm(const QString& question) override {
-        questions << question;
-        if (whileAsked)
-            std::exchange(whileAsked, nullptr)();
-        return !answers.isEmpty() && answers.takeFirst();
-    }
-    void warn(const QString& text) override { warnings << text; }
-    void clearLog() override { entries.clear(); }
-    void log(const QString& text, LogTone tone) override {
-        const char* mark = tone == LogTone::Ok ? "+" : tone == LogTone::Error ? "!" : "~";
-        entries << QString::fromLatin1(mark) + text;
-    }
-    void progressStart(qint64 lines) override {
-        total = lines;
-        done = 0;
-    }
-    void progress(int line) override { done = line; }
-
-    // The log up to the summary (which follows the empty line after the closing message).
-    QStringList beforeSummary() const {
-        QStringList lines;
-        for (const QString& entry : entries) {
-            if (entry.startsWith(QStringLiteral("+Resumo da importação")))
-                break;
-            lines << entry;
-        }
-        while (!lines.isEmpty() && (lines.last() == QStringLiteral("+") || lines.last().startsWith('~')))
-            lines.removeLast();
-        return lines;
-    }
-};
-
-// One import worked on through a session, as the command line does it: its header, its lines, the settings.
-struct Import {
-    explicit Import(double key = 0) {
-        epta::SupplyImporter::setUpItems(items, update, [this] { return header.key(); });
-        mapping.sql().setLines(epta::EptaStatements::deParaProdutos());
-        mapping.open();
-        settings.sql().setLines(epta::EptaStatements::parametros());
-        settings.open();
-        if (key == 0)
-            header.create(1);
-        else
-            header.open(key, 1);
-        session = std::make_unique<ImportSession>(
-            header, items, ImportSession::Settings{.parametros = &settings, .deParaProdutos = &mapping},
-            dialogue);
-        session->reopenItems();
-    }
-
-    StoredImportHeader header;
-    Query items;
-    platform::db::UpdateSql update;
-    Query mapping;
-    Query settings;
-    ScriptedDialogue dialogue;
-    std::unique_ptr<ImportSession> session;
-};
+using eptatest::Import;
+using eptatest::ScriptedDialogue;
 
 class ImportSessionTest : public ::testing::Test {
 protected:
