@@ -322,33 +322,33 @@ TEST_P(ImportEnginesTest, ACleanImportProcessesIntoRequisitionsAndUndoesToCancel
     // price, total, account, cost object, vehicle.
     const QStringList expected = {
         "ABC1234|001|1|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100000|2024-03-01 "
-        "06:03:00|1|1001|204.18|5.899|1204.46|4|100|501",
-        "RTA3B45|002|2|2024|1|10|EPTA|Abastecimento EPTA - placa RTA3B45, cupom 100001|2024-03-01 "
-        "06:13:00|1|1002|261.99|5.699|1493.08|4|100|503",
-        "ABC1234|001|3|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100002|2024-03-01 "
-        "06:28:00|1|1001|220.08|5.899|1298.25|4|100|501",
-        "DEF5678|003|4|2024|1|10|EPTA|Abastecimento EPTA - placa DEF5678, cupom 100003|2024-03-01 "
-        "06:40:00|1|1003|41.23|6.19|255.21|4|101|504",
-        "BRA2E19|001|5|2024|1|10|EPTA|Abastecimento EPTA - placa BRA2E19, cupom 100004|2024-03-01 "
-        "07:05:00|1|1001|270.31|5.899|1594.56|4|100|502",
-        "ABC1234|005|6|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100005|2024-03-01 "
-        "07:27:00|1|1005|28.55|3.49|99.64|6|100|501",
-        "ABC1234|005|7|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100006|2024-03-01 "
-        "07:45:00|1|1005|38.12|3.49|133.04|6|100|501",
-        "RTA3B45|002|8|2024|1|10|EPTA|Abastecimento EPTA - placa RTA3B45, cupom 100007|2024-03-01 "
-        "07:52:00|1|1002|190.58|5.699|1086.12|4|100|503",
-        "ABC1234|001|9|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100008|2024-03-01 "
-        "08:04:00|1|1001|295.81|5.899|1744.98|4|100|501",
-        "ABC1234|005|10|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100009|2024-03-01 "
-        "08:13:00|1|1005|27.33|3.49|95.38|6|100|501",
-        "ABC1234|005|11|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100010|2024-03-01 "
-        "08:26:00|1|1005|43.68|3.49|152.44|6|100|501",
-        "BRA2E19|001|12|2024|1|10|EPTA|Abastecimento EPTA - placa BRA2E19, cupom 100011|2024-03-01 "
-        "08:41:00|1|1001|308.03|5.899|1817.07|4|100|502",
-        "ABC1234|005|13|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100012|2024-03-01 "
-        "08:50:00|1|1005|35.58|3.49|124.17|6|100|501",
-        "ABC1234|001|14|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100013|2024-03-01 "
-        "09:15:00|1|1001|220.35|5.899|1299.84|4|100|501",
+        "17:00:00|1|1001|297.39|5.899|1754.3|4|100|501",
+        "RTA3B45|002|2|2024|1|10|EPTA|Abastecimento EPTA - placa RTA3B45, cupom 100001|2024-03-02 "
+        "11:00:00|1|1002|302.33|5.699|1722.98|4|100|503",
+        "ABC1234|001|3|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100002|2024-03-03 "
+        "10:00:00|1|1001|302.69|5.899|1785.57|4|100|501",
+        "DEF5678|003|4|2024|1|10|EPTA|Abastecimento EPTA - placa DEF5678, cupom 100003|2024-03-04 "
+        "06:00:00|1|1003|60.33|6.19|373.44|4|101|504",
+        "BRA2E19|001|5|2024|1|10|EPTA|Abastecimento EPTA - placa BRA2E19, cupom 100004|2024-03-05 "
+        "15:00:00|1|1001|290.77|5.899|1715.25|4|100|502",
+        "ABC1234|005|6|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100005|2024-03-06 "
+        "21:00:00|1|1005|38.18|3.49|133.25|6|100|501",
+        "ABC1234|005|7|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100006|2024-03-07 "
+        "23:00:00|1|1005|41.37|3.49|144.38|6|100|501",
+        "RTA3B45|002|8|2024|1|10|EPTA|Abastecimento EPTA - placa RTA3B45, cupom 100007|2024-03-08 "
+        "14:00:00|1|1002|278.53|5.699|1587.34|4|100|503",
+        "ABC1234|001|9|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100008|2024-03-09 "
+        "10:00:00|1|1001|327.94|5.899|1934.52|4|100|501",
+        "ABC1234|005|10|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100009|2024-03-10 "
+        "03:00:00|1|1005|37.78|3.49|131.85|6|100|501",
+        "ABC1234|005|11|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100010|2024-03-11 "
+        "00:00:00|1|1005|43.23|3.49|150.87|6|100|501",
+        "BRA2E19|001|12|2024|1|10|EPTA|Abastecimento EPTA - placa BRA2E19, cupom 100011|2024-03-11 "
+        "23:00:00|1|1001|303.34|5.899|1789.4|4|100|502",
+        "ABC1234|005|13|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100012|2024-03-12 "
+        "16:00:00|1|1005|40.53|3.49|141.45|6|100|501",
+        "ABC1234|001|14|2024|1|10|EPTA|Abastecimento EPTA - placa ABC1234, cupom 100013|2024-03-14 "
+        "01:00:00|1|1001|302.78|5.899|1786.1|4|100|501",
     };
     EXPECT_EQ(requisitions(key), expected);
 
