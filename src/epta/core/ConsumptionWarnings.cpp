@@ -30,6 +30,13 @@ void ConsumptionWarnings::readMapping() {
     }
 }
 
+QString ConsumptionWarnings::materialName(qint64 material) const {
+    for (const Material& m : m_materials)
+        if (m.code == material)
+            return m.name;
+    return {};
+}
+
 FuelSupply ConsumptionWarnings::supplyOf(const SupplyFacts& line, const QString& key, double import) const {
     FuelSupply supply;
     supply.key = key;

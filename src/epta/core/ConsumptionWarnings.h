@@ -29,6 +29,10 @@ public:
     // reads what it needs on its own.
     QStringList check(const SupplyFacts& line);
 
+    // What was noted, and the name of a material (empty when unknown).
+    const FuelHistory& history() const { return m_history; }
+    QString materialName(qint64 material) const;
+
     // How many of a plate's supplies before a period are read: enough for each rule's history when a plate
     // takes two materials in turn.
     static constexpr int kPlateHistory = 2 * FuelWarnings::kQuantitySupplies;

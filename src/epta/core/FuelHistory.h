@@ -16,6 +16,8 @@ public:
     // source), or the first given.
     void add(const FuelSupply& supply);
 
+    // Every plate's supplies, oldest first.
+    const QHash<QString, std::vector<FuelSupply>>& byPlate() const { return m_byPlate; }
     // The plate's supplies strictly before `moment`, oldest first.
     std::span<const FuelSupply> plateBefore(const QString& plate, const QDateTime& moment) const;
     // The unit prices of `product` at the company's station from `from` (inclusive) to `to` (exclusive).

@@ -61,8 +61,8 @@ QString FuelWarnings::materialText(qint64 material, const QString& name, int sup
                .arg(supplies);
 }
 
-QStringList FuelWarnings::check(const FuelSupply& supply, const FuelHistory& history,
-                                const QString& materialName) {
+std::vector<FuelWarnings::Finding>
+FuelWarnings::findings(const FuelSupply& supply, const FuelHistory& history, const QString& materialName) {
     const std::span<const FuelSupply> before = history.plateBefore(supply.plate, supply.moment);
     // The plate's earlier supplies of the same material, the latest first.
     // A supply without an ERP material has no consumption and no material of its own.
@@ -71,13 +71,24 @@ QStringList FuelWarnings::check(const FuelSupply& supply, const FuelHistory& his
         if (it->material == supply.material)
             sameMaterial.push_back(&*it);
 
+    std::vector<Finding> found;
+    const auto add = [&](Kind kind, const std::optional<QString>& text) {
+        if (text)
+            found.push_back({kind, *text});
+    };
+    add(Kind::Consumption, consumptionWarning(supply, sameMaterial));
+    add(Kind::Quantity, quantityWarning(supply, sameMaterial));
+    add(Kind::Odometer, odometerWarning(supply, before));
+    add(Kind::Price, priceWarning(supply, history));
+    add(Kind::Material, materialWarning(supply, before, materialName));
+    return found;
+}
+
+QStringList FuelWarnings::check(const FuelSupply& supply, const FuelHistory& history,
+                                const QString& materialName) {
     QStringList warnings;
-    for (const std::optional<QString>& warning :
-         {consumptionWarning(supply, sameMaterial), quantityWarning(supply, sameMaterial),
-          odometerWarning(supply, before), priceWarning(supply, history),
-          materialWarning(supply, before, materialName)})
-        if (warning)
-            warnings << *warning;
+    for (const Finding& finding : findings(supply, history, materialName))
+        warnings << finding.text;
     return warnings;
 }
 

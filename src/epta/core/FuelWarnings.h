@@ -17,7 +17,15 @@ namespace epta {
 // Like the line's other warnings they never make it invalid; each one needs enough history to speak.
 class FuelWarnings {
 public:
-    // The warnings of `supply`, each beginning with "- Aviso: "; `materialName` names its material.
+    enum class Kind { Consumption, Quantity, Odometer, Price, Material };
+    struct Finding {
+        Kind kind;
+        QString text; // beginning with "- Aviso: "
+    };
+    // The warnings of `supply`, in the order above; `materialName` names its material.
+    static std::vector<Finding> findings(const FuelSupply& supply, const FuelHistory& history,
+                                         const QString& materialName);
+    // Their texts.
     static QStringList check(const FuelSupply& supply, const FuelHistory& history,
                              const QString& materialName);
 
