@@ -1,4 +1,4 @@
-#include "ErpEngineFixture.h"
+#include "ErpEngineDatabase.h"
 
 #include "erpdb/ServerDb.h"
 
@@ -66,6 +66,17 @@ void install(const ServerDatabase& server, platform::db::Connection& connection)
     connection.execute(QStringLiteral("INSERT INTO %1.TEXTO VALUES ('%2')").arg(InstalledMark, digest));
 }
 
+// The triggers a test made to fail a write on purpose (named TESTE_...).
+void dropTestTriggers(platform::db::Connection& connection) {
+    const auto triggers = connection.select(
+        QStringLiteral("SELECT TRIGGER_SCHEMA, TRIGGER_NAME FROM INFORMATION_SCHEMA.TRIGGERS "
+                       "WHERE UPPER(TRIGGER_SCHEMA) IN (%1) AND UPPER(TRIGGER_NAME) LIKE 'TESTE%'")
+            .arg(quotedList(erpdb::serverSchemas())));
+    for (const auto& row : triggers.rows)
+        connection.execute(
+            QStringLiteral("DROP TRIGGER %1.%2").arg(row.value(0).toString(), row.value(1).toString()));
+}
+
 // Every row out of the ERP's tables and every sequence started again: the server as a new file is.
 void empty(platform::db::Connection& connection) {
     const auto objects = connection.select(
@@ -81,6 +92,7 @@ void empty(platform::db::Connection& connection) {
             connection.execute(QStringLiteral("DELETE FROM %1").arg(object));
     }
     connection.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    dropTestTriggers(connection);
 }
 
 QString textOf(const QVariant& value) {
@@ -107,9 +119,10 @@ std::string nameOf(ErpEngine engine) {
     return "?";
 }
 
-void ErpEngineFixture::SetUp() {
+void ErpEngineDatabase::open(ErpEngine engine) {
+    m_engine = engine;
     db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
-    switch (engine()) {
+    switch (engine) {
     case ErpEngine::Embedded:
         data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
         db->attach({QStringLiteral("sqlite3"), data->handle()});
@@ -137,7 +150,11 @@ void ErpEngineFixture::SetUp() {
     db->setTraceHandler(log.handler());
 }
 
-void ErpEngineFixture::TearDown() {
+void ErpEngineDatabase::close() {
+    // Left on the server, a test's trigger would fail the next suite's writes (the next test of these suites
+    // drops it too, should this test have stopped before).
+    if (onServer() && m_outside)
+        dropTestTriggers(*m_outside);
     // The host's connections outlive the library's hold on them.
     db.reset();
     OdbcDriver::disconnect(m_handles);
@@ -146,7 +163,7 @@ void ErpEngineFixture::TearDown() {
     m_outside.reset();
 }
 
-void ErpEngineFixture::outside(const std::function<void(platform::db::Connection&)>& use) {
+void ErpEngineDatabase::outside(const std::function<void(platform::db::Connection&)>& use) {
     if (m_outside) {
         use(*m_outside);
         return;
@@ -156,11 +173,11 @@ void ErpEngineFixture::outside(const std::function<void(platform::db::Connection
     use(embedded.connection());
 }
 
-void ErpEngineFixture::execute(const QString& sql) {
-    outside([&](platform::db::Connection& connection) { connection.execute(sql); });
+void ErpEngineDatabase::execute(const QString& sql, const platform::db::ParamList& params) {
+    outside([&](platform::db::Connection& connection) { connection.execute(sql, params); });
 }
 
-QString ErpEngineFixture::rows(const QString& sql) {
+QString ErpEngineDatabase::rows(const QString& sql) {
     platform::db::ResultSet result;
     outside([&](platform::db::Connection& connection) { result = connection.select(sql); });
     QStringList lines;
