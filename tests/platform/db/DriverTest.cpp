@@ -583,15 +583,11 @@ TEST_P(DriverTest, AValueTooBigForTheEngineSaysSoWhicheverWayItIsBound) {
 
 // A statement run again keeps typing its columns by the table as it is now: after the table is made again
 // with other types and another column, the same text answers in the new columns' kinds from its first run.
+// On the server, MariaDB's client refuses the kept statement's rows then, and the layer prepares it again.
 TEST_P(DriverTest, AStatementRunAgainAfterTheTableChangedTypesItsNewColumns) {
     if (odbc())
         GTEST_SKIP() << "the SQLite ODBC driver answers a kept statement's old columns after another "
                         "connection made the table again";
-    if (server())
-        GTEST_SKIP()
-            << "MariaDB's ODBC driver refuses a kept statement whose table was made again with other "
-               "columns (\"The number of parameters in bound buffers differs from number of columns "
-               "in resultset\"); the layer does not prepare it again yet";
     exec("CREATE TABLE APP.MUDA(V VARCHAR2(10))");
     exec("INSERT INTO APP.MUDA VALUES ('5')");
     const QString sql = s(QStringLiteral("SELECT * FROM APP.MUDA"));
