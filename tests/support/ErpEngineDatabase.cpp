@@ -177,6 +177,12 @@ void ErpEngineDatabase::execute(const QString& sql, const platform::db::ParamLis
     outside([&](platform::db::Connection& connection) { connection.execute(sql, params); });
 }
 
+void ErpEngineDatabase::setCompany(int company) {
+    platform::db::ParamList params;
+    params.add(QStringLiteral("EMPRESA"), company, platform::db::ParamKind::Number);
+    db->connection().execute(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:EMPRESA); END;"), params);
+}
+
 QString ErpEngineDatabase::rows(const QString& sql) {
     platform::db::ResultSet result;
     outside([&](platform::db::Connection& connection) { result = connection.select(sql); });

@@ -48,6 +48,9 @@ public:
     QString rows(const QString& sql);
     // A statement without rows, run there too.
     void execute(const QString& sql, const platform::db::ParamList& params = {});
+    // The company of the test's "Data_Base" session, set as the library sets it (the ERP's package state is
+    // each connection's own).
+    void setCompany(int company);
 
     TempDir dir;
     std::unique_ptr<erpdb::DataSetBuilder> data;
