@@ -139,7 +139,12 @@ void ErpEngineDatabase::open(ErpEngine engine) {
     case ErpEngine::Server: {
         EPTA_REQUIRE_SERVER(m_server);
         m_outside = m_server->connect();
-        install(*m_server, *m_outside);
+        try {
+            install(*m_server, *m_outside);
+        } catch (const erpdb::Error& error) {
+            GTEST_FAIL() << "the ERP's database could not be installed on the server: "
+                         << error.message().toStdString() << " " << error.engineText().toStdString();
+        }
         empty(*m_outside);
         data = std::make_unique<erpdb::DataSetBuilder>(*m_outside);
         m_handles = OdbcDriver::connect(m_server->connectionStringWithPassword());
