@@ -1,7 +1,6 @@
 #include "erpdb/DataSetBuilder.h"
 
-#include "ConnectionState.h"
-#include "Sqlite.h"
+#include "RowWriter.h"
 
 namespace erpdb {
 
@@ -9,208 +8,187 @@ using namespace detail;
 
 namespace {
 
-QString orNull(const QString& text) {
-    return text.isEmpty() ? QString() : text;
+// An empty text is stored as null, as Oracle stores it.
+SqlValue text(const QString& value) {
+    return value.isEmpty() ? SqlValue() : SqlValue(value);
+}
+
+template <typename T> SqlValue optional(const std::optional<T>& value) {
+    if (!value)
+        return {};
+    if constexpr (std::is_floating_point_v<T>)
+        return double(*value);
+    else
+        return std::int64_t(*value);
+}
+
+SqlValue flag(bool value) {
+    return std::int64_t(value ? 1 : 0);
 }
 
 } // namespace
 
-Connection DataSetBuilder::createAndOpen(const QString& path) {
+DataSetBuilder::DataSetBuilder(const QString& path) {
     createDatabase(path, DataSet::Empty);
-    return openDatabase(path);
+    m_connection = openDatabase(path);
+    m_writer = std::make_unique<SqliteRowWriter>(m_connection->handle());
 }
 
-DataSetBuilder::DataSetBuilder(const QString& path) : m_connection(createAndOpen(path)) {}
+DataSetBuilder::DataSetBuilder(platform::db::Connection& connection)
+    : m_writer(std::make_unique<LayerRowWriter>(connection)) {}
+
+DataSetBuilder::~DataSetBuilder() = default;
+
+Connection& DataSetBuilder::connection() {
+    if (!m_connection)
+        throw Error(
+            QStringLiteral("Este conjunto de dados é gravado num servidor, não num arquivo do banco de "
+                           "dados embutido."));
+    return *m_connection;
+}
+
+sqlite3* DataSetBuilder::handle() const {
+    if (!m_connection)
+        throw Error(
+            QStringLiteral("Este conjunto de dados é gravado num servidor, não num arquivo do banco de "
+                           "dados embutido."));
+    return m_connection->handle();
+}
 
 DataSetBuilder& DataSetBuilder::company(int code, const QString& name) {
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FIS.EMPRESA\" (CODIGO_EMPRESA, RAZAO_SOCIAL) "
-                                    "VALUES (?1, ?2)"));
-    insert.bind(1, code).bind(2, name);
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_FIS.EMPRESA"),
+                     {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL")},
+                     {std::int64_t(code), name});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::branch(int company, int branch) {
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_FIS.FILIAL\" (CODIGO_EMPRESA, "
-                                              "CODIGO_EMPRESA_FILIAL) VALUES (?1, ?2)"));
-    insert.bind(1, company).bind(2, branch);
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_FIS.FILIAL"),
+                     {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA_FILIAL")},
+                     {std::int64_t(company), std::int64_t(branch)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::material(std::int64_t code, const QString& name, const QString& situacao) {
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_MAT.MATERIAL\" (CODIGO_MATERIAL, NOME, "
-                                              "SITUACAO) VALUES (?1, ?2, ?3)"));
-    insert.bind(1, code).bind(2, name).bind(3, situacao);
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_MAT.MATERIAL"),
+                     {QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("NOME"), QStringLiteral("SITUACAO")},
+                     {code, name, situacao});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::movementType(std::int64_t code, const QString& description) {
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_MAT.TIPO_MOVIMENTACAO\" "
-                                              "(CODIGO_TIPO_MOVIMENTACAO, DESCRICAO) VALUES (?1, ?2)"));
-    insert.bind(1, code).bind(2, description);
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_MAT.TIPO_MOVIMENTACAO"),
+                     {QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), QStringLiteral("DESCRICAO")},
+                     {code, description});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::costObject(std::int64_t code, const QString& description, bool active) {
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_GER.OBJETO_CUSTO\" (CODIGO_OBJETO_CUSTO, "
-                                              "DESCRICAO, ATIVO) VALUES (?1, ?2, ?3)"));
-    insert.bind(1, code).bind(2, description).bind(3, active ? 1 : 0);
-    insert.run();
+    m_writer->insert(
+        QStringLiteral("VELDA_GER.OBJETO_CUSTO"),
+        {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("DESCRICAO"), QStringLiteral("ATIVO")},
+        {code, description, flag(active)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::vehicle(std::int64_t code, const QString& plate,
                                         std::optional<std::int64_t> costObject, bool writtenOff) {
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FRO.EQUIPAMENTO\" (CODIGO_EQUIPAMENTO, DESCRICAO, "
-                                    "NUMERO_PLACA, CODIGO_OBJETO_CUSTO, DATA_BAIXA) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5)"));
-    insert.bind(1, code)
-        .bind(2, QStringLiteral("VEÍCULO %1").arg(plate))
-        .bind(3, orNull(plate))
-        .bind(4, costObject);
-    if (writtenOff)
-        insert.bind(5, toJulianDay(QDateTime(QDate(2023, 1, 31), QTime(0, 0))));
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_FRO.EQUIPAMENTO"),
+                     {QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("DESCRICAO"),
+                      QStringLiteral("NUMERO_PLACA"), QStringLiteral("CODIGO_OBJETO_CUSTO"),
+                      QStringLiteral("DATA_BAIXA")},
+                     {code, QStringLiteral("VEÍCULO %1").arg(plate), text(plate), optional(costObject),
+                      writtenOff ? SqlValue(QDateTime(QDate(2023, 1, 31), QTime(0, 0))) : SqlValue()});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::account(std::int64_t code, int company, const QString& conta,
                                         const QString& description, std::optional<std::int64_t> parent,
                                         bool requiresCostObject, bool active) {
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FIS.CONTA_CONTABIL\" (CODIGO_CONTA_CONTABIL, "
-                                    "CODIGO_EMPRESA, CONTA, CLASSIFICACAO, DESCRICAO, CODIGO_CONTA_PAI, "
-                                    "ATIVA, POSSUI_CENTRO_CUSTO) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7)"));
-    insert.bind(1, code)
-        .bind(2, company)
-        .bind(3, conta)
-        .bind(4, description)
-        .bind(5, parent)
-        .bind(6, active ? 1 : 0)
-        .bind(7, requiresCostObject ? 1 : 0);
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_FIS.CONTA_CONTABIL"),
+                     {QStringLiteral("CODIGO_CONTA_CONTABIL"), QStringLiteral("CODIGO_EMPRESA"),
+                      QStringLiteral("CONTA"), QStringLiteral("CLASSIFICACAO"), QStringLiteral("DESCRICAO"),
+                      QStringLiteral("CODIGO_CONTA_PAI"), QStringLiteral("ATIVA"),
+                      QStringLiteral("POSSUI_CENTRO_CUSTO")},
+                     {code, std::int64_t(company), conta, conta, description, optional(parent), flag(active),
+                      flag(requiresCostObject)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::employee(std::int64_t code, const QString& name, bool dismissed) {
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_RH.FUNCIONARIO\" (CODIGO_FUNCIONARIO, NOME, "
-                                    "DATA_DEMISSAO) VALUES (?1, ?2, ?3)"));
-    insert.bind(1, code).bind(2, name);
-    if (dismissed)
-        insert.bind(3, toJulianDay(QDateTime(QDate(2023, 6, 30), QTime(0, 0))));
-    insert.run();
+    m_writer->insert(
+        QStringLiteral("VELDA_RH.FUNCIONARIO"),
+        {QStringLiteral("CODIGO_FUNCIONARIO"), QStringLiteral("NOME"), QStringLiteral("DATA_DEMISSAO")},
+        {code, name, dismissed ? SqlValue(QDateTime(QDate(2023, 6, 30), QTime(0, 0))) : SqlValue()});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::entity(std::int64_t code, const QString& name, const QString& cpfCnpj) {
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_VEN.ENTIDADE\" (CODIGO_ENTIDADE, NOME, "
-                                              "CPF_CNPJ) VALUES (?1, ?2, ?3)"));
-    insert.bind(1, code).bind(2, name).bind(3, orNull(cpfCnpj));
-    insert.run();
+    m_writer->insert(QStringLiteral("VELDA_VEN.ENTIDADE"),
+                     {QStringLiteral("CODIGO_ENTIDADE"), QStringLiteral("NOME"), QStringLiteral("CPF_CNPJ")},
+                     {code, name, text(cpfCnpj)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::productMapping(const QString& eptaCode, const QString& description,
                                                std::optional<std::int64_t> material) {
-    auto* state = stateOf(handle());
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FRO.MATERIAL_DE_PARA_EPTA\" "
-                                    "(ID_MATERIAL_DE_PARA_EPTA, CODIGO_MATERIAL_DE, DESCRICAO_MATERIAL_DE, "
-                                    "CODIGO_MATERIAL_PARA) VALUES (?1, ?2, ?3, ?4)"));
-    insert.bind(1, state->nextval(QStringLiteral("VELDA_FRO.SQ_MATERIAL_DE_PARA_EPTA")))
-        .bind(2, eptaCode)
-        .bind(3, description)
-        .bind(4, material);
-    insert.run();
+    const std::int64_t id = m_writer->nextval(QStringLiteral("VELDA_FRO.SQ_MATERIAL_DE_PARA_EPTA"));
+    m_writer->insert(QStringLiteral("VELDA_FRO.MATERIAL_DE_PARA_EPTA"),
+                     {QStringLiteral("ID_MATERIAL_DE_PARA_EPTA"), QStringLiteral("CODIGO_MATERIAL_DE"),
+                      QStringLiteral("DESCRICAO_MATERIAL_DE"), QStringLiteral("CODIGO_MATERIAL_PARA")},
+                     {id, eptaCode, description, optional(material)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::plateParameter(const PlateParameter& p) {
-    auto* state = stateOf(handle());
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FRO.PARAMETRO_PLACA_EPTA\" "
-                                    "(ID_PARAMETRO_PLACA_EPTA, PLACA, CODIGO_MATERIAL, "
-                                    "CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO, CODIGO_EQUIPAMENTO, "
-                                    "PLACA_PARA, CODIGO_EQUIPAMENTO_PARA) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-    insert.bind(1, state->nextval(QStringLiteral("VELDA_FRO.SQ_PARAMETRO_PLACA_EPTA")))
-        .bind(2, p.plate)
-        .bind(3, p.material)
-        .bind(4, p.account)
-        .bind(5, p.costObject)
-        .bind(6, p.vehicle)
-        .bind(7, orNull(p.targetPlate))
-        .bind(8, p.targetVehicle);
-    insert.run();
+    const std::int64_t id = m_writer->nextval(QStringLiteral("VELDA_FRO.SQ_PARAMETRO_PLACA_EPTA"));
+    m_writer->insert(QStringLiteral("VELDA_FRO.PARAMETRO_PLACA_EPTA"),
+                     {QStringLiteral("ID_PARAMETRO_PLACA_EPTA"), QStringLiteral("PLACA"),
+                      QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("CODIGO_CONTA_CONTABIL"),
+                      QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("CODIGO_EQUIPAMENTO"),
+                      QStringLiteral("PLACA_PARA"), QStringLiteral("CODIGO_EQUIPAMENTO_PARA")},
+                     {id, p.plate, p.material, p.account, optional(p.costObject), optional(p.vehicle),
+                      text(p.targetPlate), optional(p.targetVehicle)});
     return *this;
 }
 
 DataSetBuilder& DataSetBuilder::settings(std::optional<std::int64_t> movementType, const QString& folder) {
-    auto* state = stateOf(handle());
-    Statement insert(handle(), QStringLiteral("INSERT INTO \"VELDA_FRO.PARAMETRO_EPTA\" (ID_PARAMETRO_EPTA, "
-                                              "CODIGO_TIPO_MOVIMENTACAO_REQ, CAMINHO_ARQUIVO_EPTA) "
-                                              "VALUES (?1, ?2, ?3)"));
-    insert.bind(1, state->nextval(QStringLiteral("VELDA_FRO.SQ_PARAMETRO_EPTA")))
-        .bind(2, movementType)
-        .bind(3, orNull(folder));
-    insert.run();
+    const std::int64_t id = m_writer->nextval(QStringLiteral("VELDA_FRO.SQ_PARAMETRO_EPTA"));
+    m_writer->insert(QStringLiteral("VELDA_FRO.PARAMETRO_EPTA"),
+                     {QStringLiteral("ID_PARAMETRO_EPTA"), QStringLiteral("CODIGO_TIPO_MOVIMENTACAO_REQ"),
+                      QStringLiteral("CAMINHO_ARQUIVO_EPTA")},
+                     {id, optional(movementType), text(folder)});
     return *this;
 }
 
 std::int64_t DataSetBuilder::importHeader(const ImportHeader& header) {
-    auto* state = stateOf(handle());
-    const std::int64_t id = state->nextval(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA"));
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" "
-                                    "(ID_IMPORTACAO_DADOS_EPTA, CODIGO_EMPRESA, USUARIO_IMPORTACAO, "
-                                    "DATA_IMPORTACAO, NOME_ARQUIVO, EXTENSAO_ARQUIVO, SITUACAO) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-    insert.bind(1, id)
-        .bind(2, header.company)
-        .bind(3, orNull(header.user))
-        .bind(4, toJulianDay(header.created))
-        .bind(5, orNull(header.fileName))
-        .bind(6, orNull(header.extension))
-        .bind(7, header.situacao);
-    insert.run();
+    const std::int64_t id = m_writer->nextval(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA"));
+    m_writer->insert(QStringLiteral("VELDA_FRO.IMPORTACAO_DADOS_EPTA"),
+                     {QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"), QStringLiteral("CODIGO_EMPRESA"),
+                      QStringLiteral("USUARIO_IMPORTACAO"), QStringLiteral("DATA_IMPORTACAO"),
+                      QStringLiteral("NOME_ARQUIVO"), QStringLiteral("EXTENSAO_ARQUIVO"),
+                      QStringLiteral("SITUACAO")},
+                     {id, std::int64_t(header.company), text(header.user), header.created,
+                      text(header.fileName), text(header.extension), header.situacao});
     return id;
 }
 
 std::int64_t DataSetBuilder::importLine(std::int64_t importId, const ImportLine& line) {
-    auto* state = stateOf(handle());
-    const std::int64_t id = state->nextval(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM"));
-    Statement insert(handle(),
-                     QStringLiteral("INSERT INTO \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" "
-                                    "(ID_IMPORTACAO_DADOS_EPTA_ITEM, ID_IMPORTACAO_DADOS_EPTA, "
-                                    "IDENTIFICACAO_VEICULO, IDENTIFICADOR_PRODUTO, CODIGO_EMPRESA, "
-                                    "CODIGO_FRENTISTA, QUANTIDADE, VALOR_UNITARIO, "
-                                    "VALOR_TOTAL_ABASTECIMENTO, DATA_ABASTECIMENTO, CPF_CNPJ_MOTORISTA, "
-                                    "NUMERO_CUPOM, MENSAGEM_ERRO, ANO_REQUISICAO, NUMERO_REQUISICAO) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                                    "?14, ?15)"));
-    insert.bind(1, id)
-        .bind(2, importId)
-        .bind(3, orNull(line.plate))
-        .bind(4, orNull(line.product))
-        .bind(5, line.company)
-        .bind(6, line.attendant)
-        .bind(7, line.quantity)
-        .bind(8, line.unitPrice)
-        .bind(9, line.total)
-        .bind(11, orNull(line.driverCpf))
-        .bind(12, line.receipt)
-        .bind(13, orNull(line.message))
-        .bind(14, line.requisitionYear)
-        .bind(15, line.requisitionNumber);
-    if (line.supplied.isValid())
-        insert.bind(10, toJulianDay(line.supplied));
-    insert.run();
+    const std::int64_t id = m_writer->nextval(QStringLiteral("VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM"));
+    m_writer->insert(QStringLiteral("VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"),
+                     {QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"),
+                      QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"), QStringLiteral("IDENTIFICACAO_VEICULO"),
+                      QStringLiteral("IDENTIFICADOR_PRODUTO"), QStringLiteral("CODIGO_EMPRESA"),
+                      QStringLiteral("CODIGO_FRENTISTA"), QStringLiteral("QUANTIDADE"),
+                      QStringLiteral("VALOR_UNITARIO"), QStringLiteral("VALOR_TOTAL_ABASTECIMENTO"),
+                      QStringLiteral("DATA_ABASTECIMENTO"), QStringLiteral("CPF_CNPJ_MOTORISTA"),
+                      QStringLiteral("NUMERO_CUPOM"), QStringLiteral("MENSAGEM_ERRO"),
+                      QStringLiteral("ANO_REQUISICAO"), QStringLiteral("NUMERO_REQUISICAO")},
+                     {id, importId, text(line.plate), text(line.product), optional(line.company),
+                      optional(line.attendant), optional(line.quantity), optional(line.unitPrice),
+                      optional(line.total), line.supplied.isValid() ? SqlValue(line.supplied) : SqlValue(),
+                      text(line.driverCpf), optional(line.receipt), text(line.message),
+                      optional(line.requisitionYear), optional(line.requisitionNumber)});
     return id;
 }
 

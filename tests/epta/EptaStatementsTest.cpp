@@ -6,7 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
-#include "support/ErpFixture.h"
+#include "support/ErpEngineFixture.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -17,10 +17,12 @@ namespace S = epta::EptaStatements;
 
 namespace {
 
-class EptaStatementsTest : public ErpFixture {
+class EptaStatementsTest : public ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .company(3, QStringLiteral("São João Filial Norte"))
@@ -56,7 +58,7 @@ protected:
     const QDate day{2024, 3, 10};
 };
 
-TEST_F(EptaStatementsTest, ImportListCountsLinesAndLabelsStates) {
+TEST_P(EptaStatementsTest, ImportListCountsLinesAndLabelsStates) {
     const auto pending = header(1, QDateTime(day, QTime(8, 0)), QStringLiteral("P"));
     const auto processed = header(1, QDateTime(day, QTime(9, 0)), QStringLiteral("R"));
     const auto empty = header(1, QDateTime(day, QTime(10, 0)), QStringLiteral("I"));
@@ -78,7 +80,7 @@ TEST_F(EptaStatementsTest, ImportListCountsLinesAndLabelsStates) {
         << "newest first; lines with a null or zero requisition are not processed";
 }
 
-TEST_F(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
+TEST_P(EptaStatementsTest, ImportListPeriodAndStateBoxes) {
     const auto lastSecond = header(1, QDateTime(day, QTime(23, 59, 59)), QStringLiteral("P"));
     const auto cancelled = header(1, QDateTime(day, QTime(12, 0)), QStringLiteral("C"));
     const auto odd = header(1, QDateTime(day, QTime(13, 0)), QStringLiteral("X"));
@@ -153,7 +155,7 @@ TEST(DateBoundsTest, ThePeriodsEndAndTheMomentsHalfSecond) {
     EXPECT_FALSE(DateBounds::sameMomentFrom(QDateTime()).isValid());
 }
 
-TEST_F(EptaStatementsTest, CompaniesLeaveBranchesOut) {
+TEST_P(EptaStatementsTest, CompaniesLeaveBranchesOut) {
     Query q;
     q.sql().setLines(S::empresas());
     q.open();
@@ -164,7 +166,7 @@ TEST_F(EptaStatementsTest, CompaniesLeaveBranchesOut) {
                                   QStringLiteral("2-Expresso Serra Azul")}));
 }
 
-TEST_F(EptaStatementsTest, HeaderIsWrittenAndFoundByItsOldKey) {
+TEST_P(EptaStatementsTest, HeaderIsWrittenAndFoundByItsOldKey) {
     Query q;
     platform::db::UpdateSql upd;
     upd.insertSql().setLines(S::importacaoInsert());
@@ -213,12 +215,12 @@ TEST_F(EptaStatementsTest, HeaderIsWrittenAndFoundByItsOldKey) {
     q.applyUpdates();
     q.commitUpdates();
     EXPECT_EQ(
-        data->connection().scalar(QStringLiteral(
-            "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE ID_IMPORTACAO_DADOS_EPTA = 900")),
+        rows(QStringLiteral(
+            "SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA WHERE ID_IMPORTACAO_DADOS_EPTA = 900")),
         QStringLiteral("0"));
 }
 
-TEST_F(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
+TEST_P(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
     data->material(1001, QStringLiteral("ÓLEO DIESEL S10"))
         .movementType(10, QStringLiteral("REQUISIÇÃO DE COMBUSTÍVEL"))
         .costObject(100, QStringLiteral("FROTA PESADA"))
@@ -266,7 +268,7 @@ TEST_F(EptaStatementsTest, ParameterListsJoinTheirDescriptions) {
     }
 }
 
-TEST_F(EptaStatementsTest, ParameterSearchListsAndLookups) {
+TEST_P(EptaStatementsTest, ParameterSearchListsAndLookups) {
     data->material(1001, QStringLiteral("ÓLEO DIESEL S10"))
         .material(1002, QStringLiteral("GRAXA"))
         .material(1003, QStringLiteral("ARLA 32"), QStringLiteral("I"))
@@ -337,14 +339,18 @@ TEST_F(EptaStatementsTest, ParameterSearchListsAndLookups) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, EptaStatementsTest, allErpEngines(), erpEngineTestName);
+
 } // namespace
 
 namespace {
 
-class DetailStatementsTest : public ErpFixture {
+class DetailStatementsTest : public ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
             .movementType(10, QStringLiteral("REQUISIÇÃO"))
@@ -367,7 +373,7 @@ protected:
     std::int64_t importId = 0;
 };
 
-TEST_F(DetailStatementsTest, ItemsCarryTheNamesAndAreWrittenByTheirOldKey) {
+TEST_P(DetailStatementsTest, ItemsCarryTheNamesAndAreWrittenByTheirOldKey) {
     platform::db::UpdateSql upd;
     upd.insertSql().setLines(S::itemInsert());
     upd.modifySql().setLines(S::itemModify());
@@ -408,18 +414,17 @@ TEST_F(DetailStatementsTest, ItemsCarryTheNamesAndAreWrittenByTheirOldKey) {
     EXPECT_TRUE(q.fieldByName(QStringLiteral("MENSAGEM_ERRO")).isNull());
     q.deleteRecord();
     q.applyUpdates();
-    EXPECT_EQ(data->connection().scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM")),
               QStringLiteral("0"));
 }
 
-TEST_F(DetailStatementsTest, LinesWithMessagesAndTheBlockThatDeletesThem) {
+TEST_P(DetailStatementsTest, LinesWithMessagesAndTheBlockThatDeletesThem) {
     data->importLine(importId, {.plate = QStringLiteral("ABC1234"),
                                 .product = QStringLiteral("001"),
                                 .message = QStringLiteral("- A Placa <ABC1234> ...")});
     data->importLine(importId, {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001")});
-    data->connection().exec(QStringLiteral("UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET "
-                                           "MENSAGEM_ERRO = '' WHERE MENSAGEM_ERRO IS NULL"));
+    execute(QStringLiteral("UPDATE VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM SET "
+                           "MENSAGEM_ERRO = '' WHERE MENSAGEM_ERRO IS NULL"));
     Query errors;
     errors.sql().setLines(S::validaRegistrosErro());
     errors.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
@@ -436,7 +441,7 @@ TEST_F(DetailStatementsTest, LinesWithMessagesAndTheBlockThatDeletesThem) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(DetailStatementsTest, PlateAndProductLookupAndTheStoredFile) {
+TEST_P(DetailStatementsTest, PlateAndProductLookupAndTheStoredFile) {
     Query view;
     view.sql().setLines(S::placaProduto());
     view.paramByName(QStringLiteral("PLACA")).setAsString(QStringLiteral("ABC1234"));
@@ -451,12 +456,11 @@ TEST_F(DetailStatementsTest, PlateAndProductLookupAndTheStoredFile) {
     store.paramByName(QStringLiteral("ARQUIVO")).setAsMemo(QStringLiteral("linha 1\r\nlinha 2\r\n"));
     store.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
     store.execSql();
-    EXPECT_EQ(data->connection().scalar(
-                  QStringLiteral("SELECT ARQUIVO_IMPORTADO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT ARQUIVO_IMPORTADO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA")),
               QStringLiteral("linha 1\r\nlinha 2\r\n"));
 }
 
-TEST_F(DetailStatementsTest, ProcessingAndUndoThroughTheirBlocks) {
+TEST_P(DetailStatementsTest, ProcessingAndUndoThroughTheirBlocks) {
     data->importLine(importId,
                      {.plate = QStringLiteral("ABC1234"), .product = QStringLiteral("001"), .attendant = 42});
     for (const QStringList& block : {S::processarImportacao(), S::desfazerImportacao()}) {
@@ -466,9 +470,8 @@ TEST_F(DetailStatementsTest, ProcessingAndUndoThroughTheirBlocks) {
         q.execSql();
         EXPECT_FALSE(db->inTransaction());
     }
-    EXPECT_EQ(data->connection().scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
-                                 "NUMERO_REQUISICAO IS NOT NULL")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
+                                  "NUMERO_REQUISICAO IS NOT NULL")),
               QStringLiteral("0"));
     Query again;
     again.sql().setLines(S::desfazerImportacao());
@@ -476,5 +479,7 @@ TEST_F(DetailStatementsTest, ProcessingAndUndoThroughTheirBlocks) {
     EXPECT_THROW(again.execSql(), platform::db::DatabaseError)
         << "an import that is not processed cannot be undone";
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DetailStatementsTest, allErpEngines(), erpEngineTestName);
 
 } // namespace

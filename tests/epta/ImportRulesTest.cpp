@@ -7,7 +7,7 @@
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"
-#include "support/ErpFixture.h"
+#include "support/ErpEngineFixture.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +57,12 @@ QString noEmployee(const QString& code) {
 // Plates: "ABC 1234" passes; "DEF 5678" books to an account that needs a cost object and has none;
 // "GHI 9012" has no vehicle. Products: "001" maps to the diesel, "002" to nothing. Employee 101 is active,
 // 102 dismissed.
-class ImportRulesTest : public testsupport::ErpFixture {
+class ImportRulesTest : public testsupport::ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
@@ -87,7 +89,7 @@ protected:
     void TearDown() override {
         mapping.close();
         settings.close();
-        ErpFixture::TearDown();
+        ErpEngineFixture::TearDown();
     }
 
     SupplyLineValidator::Parameters parameters() {
@@ -144,7 +146,7 @@ TEST(ImportStateTest, TheImportListNamesTheStatesAsItAlwaysDid) {
         "     OR (I.SITUACAO = 'R' AND :PROCESSADO = 1) OR (I.SITUACAO = 'C' AND :CANCELADO = 1))")));
 }
 
-TEST_F(ImportRulesTest, EachCheckGivesItsOwnMessageInItsOrder) {
+TEST_P(ImportRulesTest, EachCheckGivesItsOwnMessageInItsOrder) {
     struct Case {
         const char* name;
         SupplyLine line;
@@ -189,7 +191,7 @@ TEST_F(ImportRulesTest, EachCheckGivesItsOwnMessageInItsOrder) {
     }
 }
 
-TEST_F(ImportRulesTest, TheMappingIsReadAsItStandsAndWithoutItEveryProductLacksIt) {
+TEST_P(ImportRulesTest, TheMappingIsReadAsItStandsAndWithoutItEveryProductLacksIt) {
     SupplyLineValidator::Parameters p = parameters();
     p.productMapping = nullptr;
     SupplyLineValidator without(p);
@@ -201,8 +203,7 @@ TEST_F(ImportRulesTest, TheMappingIsReadAsItStandsAndWithoutItEveryProductLacksI
     validator.check({1, QStringLiteral("ABC 1234"), QStringLiteral("002"), 101, QStringLiteral("101")});
     EXPECT_EQ(mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_DE")).asString(), QStringLiteral("002"))
         << "the mapping's current row follows the line's product";
-    data->connection().exec(
-        QStringLiteral("UPDATE \"VELDA_FRO.PARAMETRO_EPTA\" SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
+    execute(QStringLiteral("UPDATE VELDA_FRO.PARAMETRO_EPTA SET CODIGO_TIPO_MOVIMENTACAO_REQ = NULL"));
     settings.close();
     settings.open();
     EXPECT_FALSE(SupplyLineValidator::movementTypeSetIn(&settings));
@@ -214,6 +215,8 @@ class ImporterTest : public ImportRulesTest {
 protected:
     void SetUp() override {
         ImportRulesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         importId = data->importHeader({.company = 1});
         SupplyImporter::setUpItems(items, update, [this] { return double(importId); });
         items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
@@ -237,14 +240,14 @@ protected:
         return QString::fromLatin1(erpdb::formatSupplyLine(r));
     }
 
-    QString stored(const QString& sql) { return data->connection().scalar(sql); }
+    QString stored(const QString& sql) { return rows(sql); }
 
     std::int64_t importId = 0;
     Query items;
     platform::db::UpdateSql update;
 };
 
-TEST_F(ImporterTest, LoadsEveryLineReportsItAndStoresItsMessage) {
+TEST_P(ImporterTest, LoadsEveryLineReportsItAndStoresItsMessage) {
     SupplyImporter importer(items, parameters());
     QStringList events;
     QObject::connect(&importer, &SupplyImporter::lineStarted, [&](int n, const QString& id) {
@@ -265,23 +268,22 @@ TEST_F(ImporterTest, LoadsEveryLineReportsItAndStoresItsMessage) {
                                    QStringLiteral("messages 2 ") + noVehicle(QStringLiteral("GHI9012")) +
                                        QLatin1Char('\r') + noEmployee(QStringLiteral("555")),
                                    QStringLiteral("done 2"), QStringLiteral("finished 0")}));
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
                                     "ID_IMPORTACAO_DADOS_EPTA = %1 AND MENSAGEM_ERRO IS NULL")
                          .arg(importId)),
               QStringLiteral("1"));
     // Every line is stored; the dataset holds none of them (it is reopened to show them).
     EXPECT_TRUE(items.isEmpty());
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
                                     "ID_IMPORTACAO_DADOS_EPTA = %1")
                          .arg(importId)),
               QStringLiteral("2"));
-    EXPECT_EQ(
-        stored(QStringLiteral("SELECT MENSAGEM_ERRO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
-                              "IDENTIFICACAO_VEICULO = 'GHI9012'")),
-        noVehicle(QStringLiteral("GHI9012")) + QLatin1Char('\r') + noEmployee(QStringLiteral("555")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT MENSAGEM_ERRO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
+                                    "IDENTIFICACAO_VEICULO = 'GHI9012'")),
+              noVehicle(QStringLiteral("GHI9012")) + QLatin1Char('\r') + noEmployee(QStringLiteral("555")));
 }
 
-TEST_F(ImporterTest, AValidationPassRewritesEveryMessage) {
+TEST_P(ImporterTest, AValidationPassRewritesEveryMessage) {
     data->importLine(importId, {.plate = QStringLiteral("ABC1234"),
                                 .product = QStringLiteral("001"),
                                 .attendant = 101,
@@ -297,16 +299,15 @@ TEST_F(ImporterTest, AValidationPassRewritesEveryMessage) {
     QObject::connect(&importer, &SupplyImporter::lineDone, [&](int n) { done = n; });
     EXPECT_FALSE(importer.validateAll());
     EXPECT_EQ(done, 2);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
                                     "MENSAGEM_ERRO IS NULL")),
               QStringLiteral("1"));
-    EXPECT_EQ(
-        stored(QStringLiteral("SELECT MENSAGEM_ERRO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" WHERE "
-                              "CODIGO_EMPRESA = 2")),
-        kCompany);
+    EXPECT_EQ(stored(QStringLiteral("SELECT MENSAGEM_ERRO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM WHERE "
+                                    "CODIGO_EMPRESA = 2")),
+              kCompany);
 }
 
-TEST_F(ImporterTest, ADatabaseErrorEndsTheLoadAndKeepsTheLinesBefore) {
+TEST_P(ImporterTest, ADatabaseErrorEndsTheLoadAndKeepsTheLinesBefore) {
     SupplyImporter importer(items, parameters());
     bool finished = false;
     QObject::connect(&importer, &SupplyImporter::finished, [&](bool) { finished = true; });
@@ -315,8 +316,12 @@ TEST_F(ImporterTest, ADatabaseErrorEndsTheLoadAndKeepsTheLinesBefore) {
     broken.replace(117, 11, QStringLiteral("abc        "));
     EXPECT_ANY_THROW(importer.load({fileLine("ABC1234", "001", 101, "FROTA-1"), broken}));
     EXPECT_FALSE(finished);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\"")),
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM")),
               QStringLiteral("1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImportRulesTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, ImporterTest, testsupport::allErpEngines(), testsupport::erpEngineTestName);
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "epta/core/EptaStatements.h"
 #include "platform/db/Query.h"
-#include "support/ErpFixture.h"
+#include "support/ErpEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,10 +93,12 @@ TEST(ParameterRulesSaveTest, APlateRowIsStoredOnlyWhenItBreaksNoRule) {
 }
 
 // Company 1 with its branch 3; the connection works as the branch, so the accounts of company 1 count.
-class ParameterRulesTest : public testsupport::ErpFixture {
+class ParameterRulesTest : public testsupport::ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .company(3, QStringLiteral("São João Filial Norte"))
@@ -119,11 +121,11 @@ protected:
             .account(902, 2, QStringLiteral("3.1.3"), QStringLiteral("OUTRA EMPRESA"))
             .account(904, 1, QStringLiteral("3.1.4"), QStringLiteral("INATIVA"), 903, false, false)
             .movementType(10, QStringLiteral("REQUISIÇÃO EPTA"));
-        data->connection().setCompany(3);
+        setCompany(3);
     }
 };
 
-TEST_F(ParameterRulesTest, TypedValuesAgainstTheRegisters) {
+TEST_P(ParameterRulesTest, TypedValuesAgainstTheRegisters) {
     using Rule = ParameterRules::CellAnswer (*)(const QVariant&);
     struct Case {
         const char* name;
@@ -362,9 +364,9 @@ TEST_F(ParameterRulesTest, TypedValuesAgainstTheRegisters) {
 }
 
 // The account's company is the connection's, read at each look-up, never one a screen chose.
-TEST_F(ParameterRulesTest, TheAccountFollowsTheConnectionsCompany) {
+TEST_P(ParameterRulesTest, TheAccountFollowsTheConnectionsCompany) {
     EXPECT_EQ(ParameterRules::account(QStringLiteral("3.1.3")).message, kContaNaoLocalizada);
-    data->connection().setCompany(2);
+    setCompany(2);
     EXPECT_EQ(ParameterRules::account(QStringLiteral("3.1.1")).message, kContaNaoLocalizada);
     const ParameterRules::CellAnswer answer = ParameterRules::account(QStringLiteral("3.1.3"));
     EXPECT_STREQ(outcomeName(answer.outcome), "Accepted");
@@ -373,7 +375,7 @@ TEST_F(ParameterRulesTest, TheAccountFollowsTheConnectionsCompany) {
 
 // The rows as the plate list reads them from the database: the account's flag comes joined in, so a stored
 // row whose account asks for a cost object it lacks is refused when it is saved again.
-TEST_F(ParameterRulesTest, StoredPlateRowsAsTheListReadsThem) {
+TEST_P(ParameterRulesTest, StoredPlateRowsAsTheListReadsThem) {
     data->plateParameter({.plate = QStringLiteral("ABC 1D23"), .material = 1001, .account = 900})
         .plateParameter(
             {.plate = QStringLiteral("QWE 4R56"), .material = 1001, .account = 900, .costObject = 502})
@@ -390,5 +392,8 @@ TEST_F(ParameterRulesTest, StoredPlateRowsAsTheListReadsThem) {
                                                      {QStringLiteral("QWE 4R56"), std::nullopt},
                                                      {QStringLiteral("XYZ 9K88"), std::nullopt}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ParameterRulesTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
 
 } // namespace

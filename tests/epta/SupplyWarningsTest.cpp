@@ -10,7 +10,7 @@
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"
-#include "support/ErpFixture.h"
+#include "support/ErpEngineFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QRegularExpression>
@@ -36,10 +36,12 @@ QString repeated(int line) {
 
 // One company's data set where the default line passes every check: plate ABC 1234 with its vehicle,
 // product 001 mapped to the diesel, attendant 101 active.
-class SupplyWarningsTest : public testsupport::ErpFixture {
+class SupplyWarningsTest : public testsupport::ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul"))
             .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
@@ -60,7 +62,7 @@ protected:
     }
     void TearDown() override {
         mapping.close();
-        ErpFixture::TearDown();
+        ErpEngineFixture::TearDown();
     }
 
     static erpdb::SupplyRecord supply(std::int64_t receipt, QTime at = QTime(8, 0)) {
@@ -140,7 +142,7 @@ protected:
     Query mapping;
 };
 
-TEST_F(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancelled) {
+TEST_P(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancelled) {
     struct Case {
         const char* situacao;
         const char* label; // null: no warning
@@ -163,7 +165,7 @@ TEST_F(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancel
     }
 }
 
-TEST_F(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndChangesNoMessage) {
+TEST_P(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndChangesNoMessage) {
     QList<erpdb::SupplyRecord> file;
     for (int i = 0; i < 4; ++i)
         file << supply(200 + i, QTime(8, 10 * i));
@@ -183,7 +185,7 @@ TEST_F(SupplyWarningsTest, TheSameFileInTwoImportsWarnsEveryLineOfTheSecondAndCh
     EXPECT_EQ(second.summary.linesWithMessages(), 1);
 }
 
-TEST_F(SupplyWarningsTest, ALineOutsideThePreparedPeriodIsLookedUpOnItsOwnWithTheSameResult) {
+TEST_P(SupplyWarningsTest, ALineOutsideThePreparedPeriodIsLookedUpOnItsOwnWithTheSameResult) {
     QList<erpdb::SupplyRecord> file;
     for (int i = 0; i < 3; ++i) {
         erpdb::SupplyRecord r = supply(250 + i, QTime(8, 10 * i));
@@ -206,7 +208,7 @@ TEST_F(SupplyWarningsTest, ALineOutsideThePreparedPeriodIsLookedUpOnItsOwnWithTh
     EXPECT_EQ(found, second.warnings);
 }
 
-TEST_F(SupplyWarningsTest, AFileLongerThanOneReadingBlockFindsRepeatsAndOtherImportsAcrossBlocks) {
+TEST_P(SupplyWarningsTest, AFileLongerThanOneReadingBlockFindsRepeatsAndOtherImportsAcrossBlocks) {
     // The load reads the other imports block by block of the file; a repeat of an early line and a supply
     // of another import late in the file are still found, and named by their line.
     QList<erpdb::SupplyRecord> file;
@@ -223,7 +225,7 @@ TEST_F(SupplyWarningsTest, AFileLongerThanOneReadingBlockFindsRepeatsAndOtherImp
     EXPECT_EQ(loaded.summary.linesWithWarnings(), 2);
 }
 
-TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
+TEST_P(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
     struct Case {
         const char* name;
         std::function<void(erpdb::SupplyRecord&)> change;
@@ -268,7 +270,7 @@ TEST_F(SupplyWarningsTest, AnyPartOfTheSupplyThatDiffersMakesItAnotherSupply) {
     }
 }
 
-TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithThatReading) {
+TEST_P(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithThatReading) {
     struct Case {
         const char* name;
         double earlier;    // reading at 08:00, in a pending import
@@ -302,7 +304,7 @@ TEST_F(SupplyWarningsTest, AnOdometerBelowAnEarlierReadingOfThePlateIsNamedWithT
     }
 }
 
-TEST_F(SupplyWarningsTest, ASupplyHalfASecondAwayIsTheSameMomentAndOneASecondAwayIsNot) {
+TEST_P(SupplyWarningsTest, ASupplyHalfASecondAwayIsTheSameMomentAndOneASecondAwayIsNot) {
     // The moment's bounds are computed in code and bound; a line looked up on its own (outside any prepared
     // period) goes through them: the same supply in another import, and the plate's earlier readings.
     erpdb::SupplyRecord stored = supply(700, QTime(9, 0));
@@ -339,7 +341,7 @@ TEST_F(SupplyWarningsTest, ASupplyHalfASecondAwayIsTheSameMomentAndOneASecondAwa
     }
 }
 
-TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyInTheImportsThatCount) {
+TEST_P(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyInTheImportsThatCount) {
     // In one file: a later reading that went back, and a supply earlier in time but lower.
     QList<erpdb::SupplyRecord> file;
     const auto at = [&](QTime time, double km, std::int64_t receipt) {
@@ -361,7 +363,7 @@ TEST_F(SupplyWarningsTest, TheOdometerComparesWithTheHighestEarlierReadingOnlyIn
     EXPECT_EQ(before.warnings[0], QStringList());
 }
 
-TEST_F(SupplyWarningsTest, ALongRunOfReadingsOutOfOrderIsComparedWithTheHighestEarlierOne) {
+TEST_P(SupplyWarningsTest, ALongRunOfReadingsOutOfOrderIsComparedWithTheHighestEarlierOne) {
     // Hundreds of readings of one plate, in no order of time, against the rule worked out by hand: the
     // highest reading of the supplies before the line's moment (a load knows the lines before it, a pass
     // every line of the import); on a tie the latest of them.
@@ -398,7 +400,7 @@ TEST_F(SupplyWarningsTest, ALongRunOfReadingsOutOfOrderIsComparedWithTheHighestE
     EXPECT_GT(warned, kLines / 4) << "the run must hold many readings that went back";
 }
 
-TEST_F(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTotal) {
+TEST_P(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTotal) {
     struct Case {
         double quantity, unitPrice, total;
         const char* expected;
@@ -424,7 +426,7 @@ TEST_F(SupplyWarningsTest, ATotalOffByMoreThanFiveCentsIsNamedWithTheComputedTot
     }
 }
 
-TEST_F(SupplyWarningsTest, WarningsComeInTheirOrderAfterTheLinesOwnMessages) {
+TEST_P(SupplyWarningsTest, WarningsComeInTheirOrderAfterTheLinesOwnMessages) {
     erpdb::SupplyRecord first = supply(800, QTime(8, 0));
     first.odometer = 90000;
     const Loaded earlier = load({first});
@@ -467,7 +469,7 @@ TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
     EXPECT_FALSE(SupplyWarnings::isWarning(QStringLiteral("- Atenção! Frentista")));
 }
 
-TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProductsApart) {
+TEST_P(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProductsApart) {
     QList<erpdb::SupplyRecord> file;
     erpdb::SupplyRecord a = supply(901);
     a.quantity = 1000.5;
@@ -489,7 +491,7 @@ TEST_F(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProdu
                            QStringLiteral("Produto 002 sem material: 12,000 litros, R$ 72,00.")}));
 }
 
-TEST_F(SupplyWarningsTest, TheConfirmationCountsEachLineThatAnImportNotCancelledHoldsOnce) {
+TEST_P(SupplyWarningsTest, TheConfirmationCountsEachLineThatAnImportNotCancelledHoldsOnce) {
     const erpdb::SupplyRecord first = supply(501, QTime(7, 0));
     const erpdb::SupplyRecord second = supply(502, QTime(12, 30));
     const erpdb::SupplyRecord third = supply(503, QTime(18, 0));
@@ -507,7 +509,11 @@ TEST_F(SupplyWarningsTest, TheConfirmationCountsEachLineThatAnImportNotCancelled
     EXPECT_EQ(epta::ImportOperations::alreadyImportedLines(double(load({}).importId)), 0);
 }
 
-TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
+TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
+    if (onServer())
+        GTEST_SKIP()
+            << "the plans read here are the embedded engine's (EXPLAIN QUERY PLAN); MariaDB's optimizer "
+               "chooses by the tables' statistics, which an emptied table does not have";
     // A growing table must not make a load or an opening read all of it.
     struct Case {
         const char* name;
@@ -548,5 +554,8 @@ TEST_F(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         })) << steps.join(QLatin1Char('|')).toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, SupplyWarningsTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
 
 } // namespace

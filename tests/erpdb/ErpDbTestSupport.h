@@ -45,9 +45,10 @@ inline QString errorOf(sqlite3* db, const QString& sql) {
 }
 
 // A small register for the EPTA procedures: one company, one mapped diesel, a plate row with everything a
-// requisition needs, and an import in state 'I' with two clean lines.
-struct EptaFixture {
-    explicit EptaFixture(const QString& path) : data(path) {
+// requisition needs, and an import in state 'I' with two clean lines; written by any builder (a file's or a
+// server's).
+struct EptaRegister {
+    explicit EptaRegister(erpdb::DataSetBuilder& data) {
         data.company(1, QStringLiteral("Transportes São João Ltda"))
             .company(2, QStringLiteral("Expresso Serra Azul S.A."))
             .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
@@ -91,6 +92,20 @@ struct EptaFixture {
                                                 .unitPrice = 5.899,
                                                 .total = 1179.80,
                                                 .supplied = QDateTime(QDate(2023, 12, 31), QTime(23, 50))});
+    }
+
+    std::int64_t importId = 0;
+    std::int64_t firstLine = 0;
+    std::int64_t secondLine = 0;
+};
+
+// The register on a file of its own.
+struct EptaFixture {
+    explicit EptaFixture(const QString& path) : data(path) {
+        const EptaRegister epta(data);
+        importId = epta.importId;
+        firstLine = epta.firstLine;
+        secondLine = epta.secondLine;
     }
 
     sqlite3* db() const { return data.handle(); }

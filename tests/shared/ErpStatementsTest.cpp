@@ -1,26 +1,43 @@
 // The library's own statement texts, written in the ERP's dialect, run through the driver on a real ERP
-// database: each one must translate, run, and give the answer the screens rely on.
+// database, on every engine it runs on: each one must translate, run, and give the answer the screens rely
+// on.
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "support/ErpFixture.h"
+#include "support/ErpEngineFixture.h"
 
 using namespace testsupport;
 using platform::db::Query;
 
 namespace {
 
-class ErpStatementsTest : public ErpFixture {
+class ErpStatementsTest : public ErpEngineFixture {
 protected:
     void SetUp() override {
-        ErpFixture::SetUp();
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->company(1, QStringLiteral("Transportes São João Ltda"))
             .company(3, QStringLiteral("Expresso Serra Azul"))
             .material(1001, QStringLiteral("ÓLEO DIESEL S10"))
             .material(1009, QStringLiteral("GRAXA"), QStringLiteral("I"));
-        data->connection().setUser(QStringLiteral("FROTA01"));
-        data->connection().exec(QStringLiteral(
-            "INSERT INTO \"VELDA.VELDA_SESSION\" (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*USER NAME', 'x', 2),"
-            " ('*BDE*LANGUAGE', '1', 1), ('OUTRO', 'y', 0)"));
+        // The host names its user on its own handle; a connection through ODBC is its login's (VELDA).
+        if (engine() == ErpEngine::Embedded)
+            data->connection().setUser(QStringLiteral("FROTA01"));
+        // The session's rows are the test's "Data_Base" session's own.
+        for (const char* row : {"'*BDE*USER NAME', 'x', 2", "'*BDE*LANGUAGE', '1', 1", "'OUTRO', 'y', 0"})
+            exec({QStringLiteral("INSERT INTO VELDA.VELDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (%1)")
+                      .arg(QLatin1String(row))});
+    }
+
+    // Every row of a statement on the test's "Data_Base", rows joined by ','.
+    QString column(const QString& sql) {
+        Query q;
+        q.sql().add(sql);
+        q.open();
+        QStringList values;
+        for (q.first(); !q.eof(); q.next())
+            values << q.field(0).asString();
+        return values.join(QLatin1Char(','));
     }
 
     // First row of a statement, columns joined by '|' (null as "NULL").
@@ -47,11 +64,9 @@ protected:
             q.paramByName(name).setValue(value);
         q.execSql();
     }
-
-    QString scalar(const QString& sql) { return data->connection().scalar(sql); }
 };
 
-TEST_F(ErpStatementsTest, SelectsGiveTheAnswersTheScreensReadBack) {
+TEST_P(ErpStatementsTest, SelectsGiveTheAnswersTheScreensReadBack) {
     exec({QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;")},
          {{QStringLiteral("empresa"), 3.0}});
     struct Case {
@@ -59,7 +74,7 @@ TEST_F(ErpStatementsTest, SelectsGiveTheAnswersTheScreensReadBack) {
         QList<QPair<QString, QVariant>> params;
         QString expected;
     } cases[] = {
-        {{"select user \"USER\" from dual"}, {}, "FROTA01"},
+        {{"select user \"USER\" from dual"}, {}, engine() == ErpEngine::Embedded ? "FROTA01" : "VELDA"},
         {{"select VELDA.PKG_VELDA.Get_Empresa EMPRESA from dual"}, {}, "3"},
         {{"select RAZAO_SOCIAL NOME from VELDA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"},
          {{"empresa", 1.0}},
@@ -93,7 +108,7 @@ TEST_F(ErpStatementsTest, SelectsGiveTheAnswersTheScreensReadBack) {
         EXPECT_EQ(firstRow(c.sql, c.params), c.expected) << c.sql.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ErpStatementsTest, ClockAndSequencesAnswerFromTheServer) {
+TEST_P(ErpStatementsTest, ClockAndSequencesAnswerFromTheServer) {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     Query clock;
     clock.sql().add(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
@@ -107,37 +122,37 @@ TEST_F(ErpStatementsTest, ClockAndSequencesAnswerFromTheServer) {
     EXPECT_EQ(firstRow({next}, {}).toDouble(), first + 1);
 }
 
-TEST_F(ErpStatementsTest, BlocksAndDeletesChangeWhatTheyShould) {
+TEST_P(ErpStatementsTest, BlocksAndDeletesChangeWhatTheyShould) {
     exec({QStringLiteral("SET ROLE VELDA_USER IDENTIFIED BY ABC123")});
     exec({QStringLiteral("BEGIN VELDA.SET_NLS_PARAMETERS; END;")});
     exec({QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:empresa); END;")},
          {{QStringLiteral("empresa"), 1.0}});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT \"VELDA.PKG_VELDA.GET_EMPRESA\"()")), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("SELECT VELDA.PKG_VELDA.GET_EMPRESA FROM DUAL")), QStringLiteral("1"));
 
     exec({QStringLiteral("delete velda.velda_session where name like '*BDE*%'")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(NAME) FROM \"VELDA.VELDA_SESSION\"")),
+    EXPECT_EQ(column(QStringLiteral("SELECT NAME FROM VELDA.VELDA_SESSION ORDER BY NAME")),
               QStringLiteral("OUTRO"));
 
     // A failed posting leaves inconsistencies in the session; the error dialog's blocks record and clear
     // them.
     EXPECT_THROW(
-        data->connection().exec(QStringLiteral(
-            "SELECT \"VELDA_FIS.PKG_CONTABILIZACAO.CONTABILIZAR\"(1, 'NF', '77', 424242, NULL, 10)")),
-        erpdb::Error);
+        exec({QStringLiteral(
+            "BEGIN VELDA_FIS.PKG_CONTABILIZACAO.CONTABILIZAR(1, 'NF', '77', 424242, NULL, 10); END;")}),
+        platform::db::DatabaseError);
     exec({QStringLiteral("BEGIN  VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")});
-    EXPECT_NE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO\"")),
+    EXPECT_NE(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
               QStringLiteral("0"));
     exec({QStringLiteral("BEGIN  VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
                          "VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO\"")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
               QStringLiteral("0"));
     // Recording again finds nothing: zera forgot them.
     exec({QStringLiteral("BEGIN  VELDA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;")});
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO\"")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
               QStringLiteral("0"));
 }
 
-TEST_F(ErpStatementsTest, ProcessingBlocksRefuseWithTheServersTextAndChangeNothing) {
+TEST_P(ErpStatementsTest, ProcessingBlocksRefuseWithTheServersTextAndChangeNothing) {
     const QStringList process{
         QStringLiteral("begin"),
         QStringLiteral(
@@ -157,5 +172,7 @@ TEST_F(ErpStatementsTest, ProcessingBlocksRefuseWithTheServersTextAndChangeNothi
         EXPECT_FALSE(db->inTransaction());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ErpStatementsTest, allErpEngines(), erpEngineTestName);
 
 } // namespace

@@ -38,12 +38,15 @@ bool ServerDatabase::required() {
 ServerDatabase::ServerDatabase(QString connectionString, QString password)
     : m_connectionString(std::move(connectionString)), m_password(std::move(password)) {}
 
-std::unique_ptr<platform::db::OdbcConnection> ServerDatabase::connect() const {
+QString ServerDatabase::connectionStringWithPassword() const {
     QString text = m_connectionString;
     if (!text.endsWith(QLatin1Char(';')))
         text += QLatin1Char(';');
-    text += QStringLiteral("PWD={%1}").arg(m_password);
-    const auto handles = platform::db::OdbcDriver::connect(text);
+    return text + QStringLiteral("PWD={%1}").arg(m_password);
+}
+
+std::unique_ptr<platform::db::OdbcConnection> ServerDatabase::connect() const {
+    const auto handles = platform::db::OdbcDriver::connect(connectionStringWithPassword());
     return std::make_unique<platform::db::OdbcConnection>(handles.dbc, handles.env);
 }
 

@@ -21,6 +21,8 @@ public:
     ServerDatabase(QString connectionString, QString password);
 
     const QString& connectionString() const { return m_connectionString; }
+    // The connection string with the password in it, as erpdb's server side takes it.
+    QString connectionStringWithPassword() const;
     // A connection of its own, owning its handles.
     std::unique_ptr<platform::db::OdbcConnection> connect() const;
 

@@ -12,9 +12,18 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+namespace platform::db {
+class Connection;
+}
+
 namespace erpdb {
+
+namespace detail {
+class RowWriter;
+}
 
 struct PlateParameter {
     QString plate = {}; // as the parameter screen stores it, e.g. "ABC 1234"
@@ -56,9 +65,16 @@ class DataSetBuilder {
 public:
     // Creates `path` with the schema only (refuses an existing file) and opens it with the server side.
     explicit DataSetBuilder(const QString& path);
+    // Writes into the ERP's schemas a server already holds (erpdb::createServerDatabase), through the
+    // database layer's `connection`; the same rows, with keys from the server's sequences.
+    explicit DataSetBuilder(platform::db::Connection& connection);
+    ~DataSetBuilder();
+    DataSetBuilder(const DataSetBuilder&) = delete;
+    DataSetBuilder& operator=(const DataSetBuilder&) = delete;
 
-    Connection& connection() { return m_connection; }
-    sqlite3* handle() const { return m_connection.handle(); }
+    // The embedded database's connection and handle; a builder on a server has neither (throws Error).
+    Connection& connection();
+    sqlite3* handle() const;
 
     DataSetBuilder& company(int code, const QString& name);
     DataSetBuilder& branch(int company, int branch);
@@ -84,8 +100,8 @@ public:
     std::int64_t importLine(std::int64_t importId, const ImportLine& line);
 
 private:
-    static Connection createAndOpen(const QString& path);
-    Connection m_connection;
+    std::optional<Connection> m_connection;
+    std::unique_ptr<detail::RowWriter> m_writer;
 };
 
 } // namespace erpdb

@@ -82,8 +82,10 @@ TranslatedStatement MariaDbDialect::translateUncached(const QString& oracleSql) 
     for (qsizetype i = 0; i < count; ++i) {
         const SqlToken& token = tokens[i];
         const bool afterDot = isOperatorAt(i - 1, ".");
+        // A trigger's event (BEFORE DELETE ON T, INSERT OR DELETE ON T) names no table after DELETE.
         if (token.isWord(QLatin1String("DELETE")) && !afterDot && i + 1 < count && isName(tokens[i + 1]) &&
-            !tokens[i + 1].isWord(QLatin1String("FROM"))) {
+            !tokens[i + 1].isWord(QLatin1String("FROM")) && !tokens[i + 1].isWord(QLatin1String("ON")) &&
+            !tokens[i + 1].isWord(QLatin1String("OR"))) {
             insertions.append({tokens[i + 1].offset, QStringLiteral("FROM ")});
             continue;
         }

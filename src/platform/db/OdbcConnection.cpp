@@ -22,6 +22,8 @@ namespace {
 constexpr int kMaxCachedStatements = 256;
 // Large values are read in pieces of this size.
 constexpr SQLLEN kPieceSize = 64 * 1024;
+// MariaDB's client error CR_NEW_STMT_METADATA: a kept statement's result has other columns than it had.
+constexpr int kNewStatementMetadata = 2057;
 
 FieldKind kindFromSqlType(SQLSMALLINT type) {
     switch (type) {
@@ -386,6 +388,23 @@ int OdbcConnection::run(const QString& engineSql, const ParamList& params, const
     SQLRETURN rc = SQLExecute(lease->stmt);
     if (rc == SQL_NEED_DATA)
         rc = putStreams(lease->stmt, bindings, original);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        // MariaDB's client refuses the rows of a kept statement once its table was made again with other
+        // columns (the server prepared it again already): it is prepared again here too and run once more.
+        // Only a query meets this, so running it again changes nothing.
+        const OdbcDiagnostics d = OdbcDiagnostics::read(SQL_HANDLE_STMT, lease->stmt);
+        if (d.nativeCode != kNewStatementMetadata)
+            throw DatabaseError(d.message, d.nativeCode, original, d.sqlState);
+        lease->reset();
+        const QByteArray utf8 = PositionalMarkers::from(engineSql).sql.toUtf8();
+        if (!SQL_SUCCEEDED(SQLPrepare(lease->stmt, (SQLCHAR*)utf8.constData(), SQLINTEGER(utf8.size()))))
+            OdbcDiagnostics::raise(SQL_HANDLE_STMT, lease->stmt, original);
+        bindings = {};
+        bind(*lease, bindings, params, original);
+        rc = SQLExecute(lease->stmt);
+        if (rc == SQL_NEED_DATA)
+            rc = putStreams(lease->stmt, bindings, original);
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         OdbcDiagnostics::raise(SQL_HANDLE_STMT, lease->stmt, original);
     SQLLEN changed = 0;

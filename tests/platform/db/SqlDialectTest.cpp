@@ -71,6 +71,11 @@ TEST(SqlDialectTest, MariaDbMendsWhatItsOracleModeRefusesAndNothingElse) {
         {"BEGIN\n  X.P;\n  DELETE VELDA_FIS.T;\nEND;", "BEGIN\n  X.P;\n  DELETE FROM VELDA_FIS.T;\nEND;"},
         {"DELETE \"VELDA.T\" WHERE 1 = 1", "DELETE FROM \"VELDA.T\" WHERE 1 = 1"},
         {"DELETE FROM VELDA.T", "DELETE FROM VELDA.T"},
+        // A trigger's event is no statement.
+        {"CREATE TRIGGER S.T BEFORE DELETE ON S.R FOR EACH ROW BEGIN DELETE S.L; END;",
+         "CREATE TRIGGER S.T BEFORE DELETE ON S.R FOR EACH ROW BEGIN DELETE FROM S.L; END;"},
+        {"CREATE TRIGGER S.T AFTER INSERT OR DELETE OR UPDATE ON S.R FOR EACH ROW BEGIN NULL; END;",
+         "CREATE TRIGGER S.T AFTER INSERT OR DELETE OR UPDATE ON S.R FOR EACH ROW BEGIN NULL; END;"},
         // USER as a value; a column named USER, a call and an account are left alone.
         {"SELECT USER FROM DUAL", "SELECT SUBSTRING_INDEX(USER(), '@', 1) FROM DUAL"},
         {"SELECT NVL(:U, USER) U FROM DUAL", "SELECT NVL(:U, SUBSTRING_INDEX(USER(), '@', 1)) U FROM DUAL"},
