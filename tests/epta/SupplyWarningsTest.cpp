@@ -89,7 +89,8 @@ protected:
     };
 
     // A new import of company 1 in `situacao` with `lines` loaded by the importer.
-    Loaded load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P")) {
+    Loaded load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P"),
+                const SupplyWarnings::Options& options = {}) {
         Loaded result;
         result.importId = data->importHeader({.company = 1, .situacao = situacao});
         Query items;
@@ -99,6 +100,7 @@ protected:
         items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(id);
         items.open();
         SupplyImporter importer(items, {.company = 1, .productMapping = &mapping, .movementTypeSet = true});
+        importer.setWarningOptions(options);
         QStringList lines;
         for (const auto& r : records) {
             lines << line(r);
@@ -112,12 +114,12 @@ protected:
     }
 
     // Every line's warnings as a pass over the stored lines finds them.
-    QList<QStringList> checkStored(std::int64_t importId) {
+    QList<QStringList> checkStored(std::int64_t importId, const SupplyWarnings::Options& options = {}) {
         Query items;
         items.sql().setLines(epta::EptaStatements::itens());
         items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
         items.open();
-        SupplyWarnings warnings{double(importId)};
+        SupplyWarnings warnings{double(importId), options};
         warnings.checkAll(items);
         QList<QStringList> found;
         for (int row = 0; row < items.recordCount(); ++row)
@@ -599,6 +601,36 @@ TEST_F(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheS
                 << "\"Validar Erros\" finds the same";
         }
     }
+}
+
+TEST_F(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
+    // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
+    QList<erpdb::SupplyRecord> history;
+    for (int i = 0; i < 6; ++i) {
+        erpdb::SupplyRecord r = supply(41000 + i);
+        r.moment = QDateTime(QDate(2024, 6, 1 + i), QTime(8, 0));
+        r.odometer = 20000 + 500 * i;
+        r.quantity = 50;
+        r.total = 275;
+        history << r;
+    }
+    load(history);
+    erpdb::SupplyRecord last = history.last();
+    last.receipt = 41100;
+    last.moment = last.moment.addDays(1);
+    last.odometer += 345;
+    last.total = 300;
+    const QString total =
+        QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (275,00).");
+    const QString consumption =
+        QStringLiteral("- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).");
+    const Loaded every = load({last});
+    EXPECT_EQ(every.warnings[0], (QStringList{total, consumption}));
+    EXPECT_EQ(checkStored(every.importId)[0], (QStringList{total, consumption}));
+    last.receipt = 41101;
+    const Loaded without = load({last}, QStringLiteral("P"), {.consumption = false});
+    EXPECT_EQ(without.warnings[0], QStringList{total});
+    EXPECT_EQ(checkStored(without.importId, {.consumption = false})[0], QStringList{total});
 }
 
 TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
