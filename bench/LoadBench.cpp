@@ -30,8 +30,10 @@
 // warnings' cost: `--without` loads the screen without the warnings (the session's option) and with the line
 // table's indexes as they were before them (the headless load, the product as shipped, is then left out);
 // `--keep-indexes` keeps the product's indexes then, so the cost is the checks' alone; `--with` is the
-// product (the default). `--statements` loads 100 lines through the screen and prints how often the engine
-// ran each statement per line, to compare with the floor.
+// product (the default); `--without-consumption` keeps the warnings but the consumption rules (consumption,
+// litres, odometer's advance, price, material), so that with `--template` on a database holding earlier
+// imports the cost of weighing every line against its history shows. `--statements` loads 100 lines through
+// the screen and prints how often the engine ran each statement per line, to compare with the floor.
 #include "epta/core/ImportSession.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
@@ -245,15 +247,16 @@ Time loadFloor(const QString& database, const QString& path) {
     return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - startCpu};
 }
 
-// Loads `path` into a new import through the screens, the session's warnings as `warnings` says.
+// Loads `path` into a new import through the screens, the session's warnings as `options` says.
 Time loadThroughScreen(epta::TF_IntegracaoEPTA& screen, platform::widgets::ScriptedFileDialog& files,
-                       platform::widgets::ScriptedMessageBoxes& boxes, const QString& path, bool warnings) {
+                       platform::widgets::ScriptedMessageBoxes& boxes, const QString& path,
+                       const epta::ImportSession::Options& options) {
     Time load;
     QTimer::singleShot(0, [&] {
         auto* detail = qobject_cast<epta::TF_IntegracaoEPTADetalhe*>(QApplication::activeModalWidget());
         if (!detail)
             return;
-        detail->session().setOptions({.warnings = warnings});
+        detail->session().setOptions(options);
         files.answer(path);
         const auto start = Clock::now();
         const double startCpu = cpuSeconds();
@@ -334,11 +337,12 @@ QString writeFile(const QTemporaryDir& dir, int lines) {
 }
 
 // How often the engine ran each statement (and trigger) while the screen loaded `lines` lines.
-void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir, bool warnings, bool keepIndexes) {
+void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir,
+                     const epta::ImportSession::Options& options, bool keepIndexes) {
     const int lines = 100;
     const QString path = writeFile(dir, lines);
     QMap<QString, int> counts;
-    onScreen(fresh.copy(), warnings, keepIndexes, dir.filePath(QStringLiteral("sem-ini")),
+    onScreen(fresh.copy(), options.warnings, keepIndexes, dir.filePath(QStringLiteral("sem-ini")),
              [&](sqlite3* db, epta::TF_IntegracaoEPTA& screen, auto& files, auto& boxes) {
                  sqlite3_trace_v2(
                      db, SQLITE_TRACE_STMT,
@@ -349,7 +353,7 @@ void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir, bool warnin
                          return 0;
                      },
                      &counts);
-                 loadThroughScreen(screen, files, boxes, path, warnings);
+                 loadThroughScreen(screen, files, boxes, path, options);
                  sqlite3_trace_v2(db, 0, nullptr, nullptr);
              });
     std::printf("per line  statement (%d lines through the screen)\n", lines);
@@ -384,8 +388,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QList<int> sizes;
     int runs = 3;
-    bool floor = true, screen = true, headless = true, warnings = true, keepIndexes = false,
-         statements = false;
+    bool floor = true, screen = true, headless = true, warnings = true, consumption = true,
+         keepIndexes = false, statements = false;
     QString where, given;
     QString host = QStringLiteral(EPTA_HOST_PATH);
     for (int i = 1; i < argc; ++i) {
@@ -408,6 +412,8 @@ int main(int argc, char** argv) {
             keepIndexes = true;
         else if (arg == "--with" || arg == "--without")
             warnings = arg == "--with";
+        else if (arg == "--without-consumption")
+            consumption = false;
         else if (arg == "--statements")
             statements = true;
         else if (const int lines = arg.toInt(); lines > 0)
@@ -419,15 +425,16 @@ int main(int argc, char** argv) {
     }
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
-    // The headless load is the product as shipped: it always looks for warnings.
-    headless = headless && warnings;
+    // The headless load is the product as shipped: it always looks for every warning.
+    headless = headless && warnings && consumption;
+    const epta::ImportSession::Options options{.warnings = warnings, .consumptionWarnings = consumption};
     QTemporaryDir dir =
         where.isEmpty() ? QTemporaryDir() : QTemporaryDir(where + QStringLiteral("/bench_load-XXXXXX"));
     // The demo's settings point at the folder beside the database; the generated files go there too.
     const QString settingsFolder = dir.filePath(QStringLiteral("sem-ini"));
     FreshDatabase fresh(dir, given);
     if (statements) {
-        printStatements(fresh, dir, warnings, keepIndexes);
+        printStatements(fresh, dir, options, keepIndexes);
         return 0;
     }
 
@@ -449,7 +456,7 @@ int main(int argc, char** argv) {
                     if (screen)
                         onScreen(fresh.copy(), warnings, keepIndexes, settingsFolder,
                                  [&](sqlite3*, epta::TF_IntegracaoEPTA& main, auto& files, auto& boxes) {
-                                     s = loadThroughScreen(main, files, boxes, path, warnings);
+                                     s = loadThroughScreen(main, files, boxes, path, options);
                                  });
                     break;
                 default:

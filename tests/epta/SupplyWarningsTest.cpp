@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -90,7 +91,8 @@ protected:
     };
 
     // A new import of company 1 in `situacao` with `lines` loaded by the importer.
-    Loaded load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P")) {
+    Loaded load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P"),
+                const SupplyWarnings::Options& options = {}) {
         Loaded result;
         result.importId = data->importHeader({.company = 1, .situacao = situacao});
         Query items;
@@ -100,6 +102,7 @@ protected:
         items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(id);
         items.open();
         SupplyImporter importer(items, {.company = 1, .productMapping = &mapping, .movementTypeSet = true});
+        importer.setWarningOptions(options);
         QStringList lines;
         for (const auto& r : records) {
             lines << line(r);
@@ -113,12 +116,12 @@ protected:
     }
 
     // Every line's warnings as a pass over the stored lines finds them.
-    QList<QStringList> checkStored(std::int64_t importId) {
+    QList<QStringList> checkStored(std::int64_t importId, const SupplyWarnings::Options& options = {}) {
         Query items;
         items.sql().setLines(epta::EptaStatements::itens());
         items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(importId));
         items.open();
-        SupplyWarnings warnings{double(importId)};
+        SupplyWarnings warnings{double(importId), options};
         warnings.checkAll(items);
         QList<QStringList> found;
         for (int row = 0; row < items.recordCount(); ++row)
@@ -452,6 +455,186 @@ TEST_P(SupplyWarningsTest, WarningsComeInTheirOrderAfterTheLinesOwnMessages) {
         QStringLiteral("- Atenção! Frentista informado no arquivo (999) não cadastrado como Funcionário."));
 }
 
+// The consumption rules on a real database, through the load and through a pass over the stored lines. Each
+// case is a plate and a station of its own with a history of supplies a day apart (500 km or 10 h and 50
+// litres each, R$ 5,500), and a last supply weighed against it; the history stands in an older import or in
+// the same file before the last line.
+class FuelWarningsOnDatabaseTest : public SupplyWarningsTest {
+protected:
+    void SetUp() override {
+        SupplyWarningsTest::SetUp();
+        data->material(1002, QStringLiteral("ARLA 32"))
+            .productMapping(QStringLiteral("003"), QStringLiteral("ARLA"), 1002);
+        mapping.close();
+        mapping.open();
+    }
+};
+
+TEST_F(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheSuppliesBeforeItInTime) {
+    enum class Twist {
+        None,
+        ZeroReadingLast,   // the history's last supply read neither odometer nor hour meter
+        OtherMaterialOnce, // one supply of the history, after the first, was ARLA
+        ArlaBetween,       // an ARLA supply half a day after each supply of the history, halfway on
+        Cancelled,         // the history stands in a cancelled import (never in the same file)
+        ReversedWithLater, // the lines in reverse order of time, with one more a day after the last line
+    };
+    struct Case {
+        const char* name;
+        int history;
+        double distance; // km (or hours) from the history's last reading to the last line
+        double litres;
+        const char* expected; // the last line's warnings, joined by '|'; empty for none
+        double hoursSince = 30.5;
+        double unitPrice = 5.5;
+        const char* product = "001";
+        bool hours = false;
+        Twist twist = Twist::None;
+    };
+    const Case cases[] = {
+        {"consumption 69% of the median", 6, 345, 50,
+         "- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l)."},
+        {"consumption 71% of the median", 6, 355, 50, ""},
+        {"quantity 1,24 times the largest", 6, 500, 62, ""},
+        {"quantity 1,26 times the largest", 6, 500, 63,
+         "- Aviso: quantidade de 63,000 litros acima da maior já abastecida pelo veículo (50,000 litros)."},
+        // 30,5 h allow 120 × 30,5 + 100 = 3.760 km.
+        {"odometer just under the limit", 6, 3759, 50, ""},
+        {"odometer just over the limit", 6, 3761, 50,
+         "- Aviso: hodômetro avançou 3.761 km em 30 h desde o abastecimento anterior da placa."},
+        {"price 9% above", 6, 500, 50, "", 30.5, 5.995},
+        {"price 9% below", 6, 500, 50, "", 30.5, 5.005},
+        {"price 11% above", 6, 500, 50,
+         "- Aviso: valor unitário de R$ 6,105 difere mais de 10% da mediana do produto no posto (R$ 5,500).",
+         30.5, 6.105},
+        {"price 11% below", 6, 500, 50,
+         "- Aviso: valor unitário de R$ 4,895 difere mais de 10% da mediana do produto no posto (R$ 5,500).",
+         30.5, 4.895},
+        {"a material never taken", 6, 500, 50,
+         "- Aviso: o veículo não recebeu o material 1002 - ARLA 32 nos seus 6 abastecimentos anteriores.",
+         30.5, 5.5, "003"},
+        {"a material taken once in the last 20", 6, 500, 50, "", 30.5, 5.5, "003", false,
+         Twist::OtherMaterialOnce},
+        // Four supplies weigh nothing, however far off the line is; five weigh the litres and the price (the
+        // consumption needs five consumptions, six supplies).
+        {"too little history", 4, 250, 100, "", 30.5, 6.6},
+        {"five supplies", 5, 250, 100,
+         "- Aviso: quantidade de 100,000 litros acima da maior já abastecida pelo veículo (50,000 litros).|"
+         "- Aviso: valor unitário de R$ 6,600 difere mais de 10% da mediana do produto no posto (R$ 5,500).",
+         30.5, 6.6},
+        {"after a reading of 0", 6, 345, 50, "", 30.5, 5.5, "001", false, Twist::ZeroReadingLast},
+        {"a reading of 0", 6, -12500, 50, ""}, // the last line reads 0
+        {"hours, 131% of the median", 6, 8, 52.4,
+         "- Aviso: consumo de 6,55 l/h acima de 130% da mediana do veículo (5,00 l/h).", 30.5, 5.5, "001",
+         true},
+        {"hours, 129% of the median", 6, 8, 51.6, "", 30.5, 5.5, "001", true},
+        {"another material in between, 90%", 6, 450, 50, "", 30.5, 5.5, "001", false, Twist::ArlaBetween},
+        {"another material in between, 69%", 6, 345, 50,
+         "- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).", 30.5, 5.5, "001",
+         false, Twist::ArlaBetween},
+        {"history in a cancelled import", 6, 345, 50, "", 30.5, 5.5, "001", false, Twist::Cancelled},
+        {"loaded out of time order", 6, 345, 50,
+         "- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).", 30.5, 5.5, "001",
+         false, Twist::ReversedWithLater},
+    };
+    const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
+    std::int64_t receipt = 30000;
+    int own = 0;
+    for (const Case& c : cases) {
+        for (const bool sameFile : {false, true}) {
+            if (sameFile && c.twist == Twist::Cancelled)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, history %2")
+                             .arg(QString::fromUtf8(c.name), sameFile ? QStringLiteral("in the same file")
+                                                                      : QStringLiteral("imported before"))
+                             .toStdString());
+            ++own;
+            const QString plate = QStringLiteral("FUE%1").arg(own, 4, 10, QLatin1Char('0'));
+            const auto record = [&](const QDateTime& at, double reading, double litres, double unitPrice,
+                                    const char* product) {
+                erpdb::SupplyRecord r = supply(++receipt);
+                r.plate = plate;
+                r.station = own;
+                r.moment = at;
+                (c.hours ? r.hourMeter : r.odometer) = reading;
+                r.quantity = litres;
+                r.unitPrice = unitPrice;
+                r.total = std::round(litres * unitPrice * 100) / 100;
+                r.product = QString::fromLatin1(product);
+                return r;
+            };
+            const double step = c.hours ? 10 : 500;
+            const double first = c.hours ? 1000 : 10000;
+            QList<erpdb::SupplyRecord> history;
+            for (int i = 0; i < c.history; ++i) {
+                const QDateTime at = start.addDays(i);
+                history << record(at, first + step * i, 50, 5.5, "001");
+                if (c.twist == Twist::ArlaBetween)
+                    history << record(at.addSecs(12 * 3600), first + step * i + step / 2, 5, 5.5, "003");
+            }
+            if (c.twist == Twist::OtherMaterialOnce)
+                history[2].product = QStringLiteral("003");
+            const double lastReading = first + step * (c.history - 1);
+            if (c.twist == Twist::ZeroReadingLast)
+                history << record(history.last().moment.addSecs(3600), 0, 50, 5.5, "001");
+            const QDateTime at = start.addDays(c.history - 1).addSecs(qint64(c.hoursSince * 3600));
+            const erpdb::SupplyRecord last =
+                record(at, lastReading + c.distance, c.litres, c.unitPrice, c.product);
+            QList<erpdb::SupplyRecord> file{last};
+            int lastIndex = 0;
+            if (c.twist == Twist::ReversedWithLater) {
+                // A supply after the last line in time, before it in the file: no earlier supply of it.
+                file.prepend(record(at.addDays(1), lastReading + c.distance + 500, 50, 5.5, "001"));
+                lastIndex = 1;
+                std::reverse(history.begin(), history.end());
+                if (sameFile)
+                    file << history; // the history after the line in the file
+            } else if (sameFile) {
+                file = history + file;
+                lastIndex = int(history.size());
+            }
+            if (!sameFile)
+                load(history, QString::fromLatin1(c.twist == Twist::Cancelled ? "C" : "P"));
+            const Loaded loaded = load(file);
+            const QStringList expected =
+                *c.expected ? QString::fromUtf8(c.expected).split(QLatin1Char('|')) : QStringList();
+            EXPECT_EQ(loaded.warnings[lastIndex], expected);
+            EXPECT_EQ(checkStored(loaded.importId)[lastIndex], expected)
+                << "\"Validar Erros\" finds the same";
+        }
+    }
+}
+
+TEST_F(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
+    // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
+    QList<erpdb::SupplyRecord> history;
+    for (int i = 0; i < 6; ++i) {
+        erpdb::SupplyRecord r = supply(41000 + i);
+        r.moment = QDateTime(QDate(2024, 6, 1 + i), QTime(8, 0));
+        r.odometer = 20000 + 500 * i;
+        r.quantity = 50;
+        r.total = 275;
+        history << r;
+    }
+    load(history);
+    erpdb::SupplyRecord last = history.last();
+    last.receipt = 41100;
+    last.moment = last.moment.addDays(1);
+    last.odometer += 345;
+    last.total = 300;
+    const QString total =
+        QStringLiteral("- Aviso: valor total difere de quantidade × valor unitário (275,00).");
+    const QString consumption =
+        QStringLiteral("- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).");
+    const Loaded every = load({last});
+    EXPECT_EQ(every.warnings[0], (QStringList{total, consumption}));
+    EXPECT_EQ(checkStored(every.importId)[0], (QStringList{total, consumption}));
+    last.receipt = 41101;
+    const Loaded without = load({last}, QStringLiteral("P"), {.consumption = false});
+    EXPECT_EQ(without.warnings[0], QStringList{total});
+    EXPECT_EQ(checkStored(without.importId, {.consumption = false})[0], QStringList{total});
+}
+
 TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
     using epta::BrazilianNumber::format;
     using epta::BrazilianNumber::formatShort;
@@ -530,6 +713,10 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(), byImport},
         {"odometer", epta::EptaStatements::hodometroAnterior(), byPlate},
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
+        {"a plate's latest supplies, for the consumption",
+         epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate},
+        {"a period's supplies, for the consumption", epta::EptaStatements::abastecimentosParaConsumo(),
+         byImport},
         {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),
          byImport},
         {"the import's lines", epta::EptaStatements::itens(),

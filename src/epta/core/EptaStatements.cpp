@@ -411,7 +411,9 @@ QStringList abastecimentosAnterioresDaPlaca() {
 }
 
 // Every supply of the imports that are not cancelled within a period, import by import: the stations'
-// prices and the plates' supplies the consumption rules weigh a period's lines against.
+// prices and the plates' supplies the consumption rules weigh a period's lines against. The order by import
+// keeps the engine on the lines' index, which leads with the import; without it the engine would rather read
+// the whole table of lines.
 QStringList abastecimentosParaConsumo() {
     return {QStringLiteral(
                 "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
@@ -424,7 +426,8 @@ QStringList abastecimentosParaConsumo() {
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
             QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_DE AND :DATA_ATE"),
             QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
-            QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA")};
+            QStringLiteral("   AND I.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
 }
 
 QStringList dataHodometroAnterior() {

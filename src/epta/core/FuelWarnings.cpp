@@ -64,12 +64,28 @@ QString FuelWarnings::materialText(qint64 material, const QString& name, int sup
 std::vector<FuelWarnings::Finding>
 FuelWarnings::findings(const FuelSupply& supply, const FuelHistory& history, const QString& materialName) {
     const std::span<const FuelSupply> before = history.plateBefore(supply.plate, supply.moment);
-    // The plate's earlier supplies of the same material, the latest first.
+    // The plate's earlier supplies of the same material, the latest first, as far back as the rules weigh:
+    // the quantity's supplies, and enough of them for the consumption's (a vehicle's history grows with
+    // every file, and each line would otherwise walk all of it).
     // A supply without an ERP material has no consumption and no material of its own.
     std::vector<const FuelSupply*> sameMaterial;
-    for (auto it = before.rbegin(); supply.material != 0 && it != before.rend(); ++it)
-        if (it->material == supply.material)
-            sameMaterial.push_back(&*it);
+    std::optional<ConsumptionUnit> unit; // the line's consumption's, if it has one
+    int consumptions = 0;                // the earlier ones in that unit so far
+    for (auto it = before.rbegin(); supply.material != 0 && it != before.rend(); ++it) {
+        if (it->material != supply.material)
+            continue;
+        sameMaterial.push_back(&*it);
+        const std::size_t n = sameMaterial.size();
+        if (n == 1)
+            if (const auto current = Consumption::between(*it, supply))
+                unit = current->unit;
+        if (unit && n >= 2)
+            if (const auto c = Consumption::between(*sameMaterial[n - 1], *sameMaterial[n - 2]);
+                c && c->unit == *unit)
+                ++consumptions;
+        if (int(n) >= kQuantitySupplies && (!unit || consumptions >= kConsumptionSupplies))
+            break;
+    }
 
     std::vector<Finding> found;
     const auto add = [&](Kind kind, const std::optional<QString>& text) {

@@ -88,6 +88,7 @@ std::unique_ptr<SupplyImporter> ImportSession::importer(bool logLines) {
         .movementTypeSet = SupplyLineValidator::movementTypeSetIn(m_settings.parametros)};
     auto importer = std::make_unique<SupplyImporter>(m_items, parameters);
     importer->setWarningsEnabled(m_options.warnings);
+    importer->setWarningOptions({.consumption = m_options.consumptionWarnings});
     if (logLines) {
         QObject::connect(importer.get(), &SupplyImporter::lineStarted,
                          [this](int, const QString& identifier) {
@@ -126,7 +127,7 @@ void ImportSession::lookForWarnings() {
     }
     if (m_itemsStale)
         reopenItems();
-    SupplyWarnings warnings(m_header.key());
+    SupplyWarnings warnings(m_header.key(), {.consumption = m_options.consumptionWarnings});
     warnings.checkAll(m_items);
     m_warnings = warnings.byItem();
 }

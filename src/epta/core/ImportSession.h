@@ -36,6 +36,9 @@ public:
         // Whether loads, passes and openings look for the warnings. Always on in the product; a benchmark
         // turns them off to measure what they cost a load.
         bool warnings = true;
+        // Whether they weigh each supply's consumption, litres, odometer's advance, price and material (on in
+        // the product; a benchmark turns them off to measure what they cost).
+        bool consumptionWarnings = true;
         // Whether a load ends by reading the import's lines into the item dataset again, for a screen that
         // shows them. Reading them costs a long file as much again as a good part of its load; the command
         // line reports from the database and turns it off.

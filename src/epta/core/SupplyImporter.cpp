@@ -106,7 +106,7 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
     m_warnings.reset();
     if (m_warningsEnabled)
         m_warnings = std::make_unique<SupplyWarnings>(
-            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat(), m_warningOptions);
     const SupplyFactsReader facts(m_items);
     const ItemFields fields(m_items);
     // The lines the import held before the load come first in its order; the dataset lets go of each new
@@ -165,7 +165,7 @@ bool SupplyImporter::validateAll() {
     m_warnings.reset();
     if (m_warningsEnabled) {
         m_warnings = std::make_unique<SupplyWarnings>(
-            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat());
+            m_items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat(), m_warningOptions);
         m_warnings->prepareFor(m_items);
     }
     const SupplyFactsReader facts(m_items);

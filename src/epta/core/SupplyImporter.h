@@ -54,6 +54,8 @@ public:
     // Whether this importer's loads and passes look for warnings (on unless turned off).
     void setWarningsEnabled(bool enabled) { m_warningsEnabled = enabled; }
     bool warningsEnabled() const { return m_warningsEnabled; }
+    // Which warnings they look for.
+    void setWarningOptions(const SupplyWarnings::Options& options) { m_warningOptions = options; }
 
 signals:
     // Line `number` (from 1) begins; `identifier` is its custom identifier as the file has it.
@@ -76,6 +78,7 @@ private:
     platform::db::Query& m_items;
     SupplyLineValidator m_validator;
     bool m_warningsEnabled = true;
+    SupplyWarnings::Options m_warningOptions;
     std::unique_ptr<SupplyWarnings> m_warnings;
     LoadSummary m_summary;
 };

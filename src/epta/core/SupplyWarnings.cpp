@@ -54,7 +54,11 @@ void bindIdentity(Query& q, const SupplyFacts& line) {
 
 } // namespace
 
-SupplyWarnings::SupplyWarnings(double importId) : m_importId(importId), m_consumption(importId) {
+SupplyWarnings::SupplyWarnings(double importId) : SupplyWarnings(importId, Options{}) {}
+
+SupplyWarnings::SupplyWarnings(double importId, const Options& options) : m_importId(importId) {
+    if (options.consumption)
+        m_consumption.emplace(importId);
     m_otherImport.setName(QStringLiteral("qryAbastecimentoEmOutraImportacao"));
     m_otherImport.sql().setLines(EptaStatements::abastecimentoEmOutraImportacao());
     m_odometer.setName(QStringLiteral("qryHodometroAnterior"));
@@ -148,7 +152,8 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     }
     for (const QString& plate : plates)
         m_highestBefore.insert(plate, otherImportsHighest(plate, from));
-    m_consumption.prepare(from, to, plates);
+    if (m_consumption)
+        m_consumption->prepare(from, to, plates);
 }
 
 bool SupplyWarnings::prepared(const SupplyFacts& line) const {
@@ -208,13 +213,16 @@ void SupplyWarnings::remember(const SupplyFacts& line, int number) {
     if (const QString key = line.identity(); !key.isEmpty())
         m_seen.note(fingerprint(key), number); // the first line that held it
     addReading(line);
-    m_consumption.add(line, lineKey(number));
+    if (m_consumption)
+        m_consumption->add(line, lineKey(number));
 }
 
 void SupplyWarnings::foresee(const QStringList& fileLines, int firstNumber) {
+    if (!m_consumption)
+        return;
     int number = firstNumber;
     for (const QString& line : fileLines)
-        m_consumption.add(SupplyFacts::fromLine(line), lineKey(number++));
+        m_consumption->add(SupplyFacts::fromLine(line), lineKey(number++));
 }
 
 QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
@@ -258,8 +266,10 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
 
     // The consumption rules weigh the line against what came before it in time; a line not foreseen is
     // noted for the lines after it.
-    warnings << m_consumption.check(line);
-    m_consumption.add(line, lineKey(number));
+    if (m_consumption) {
+        warnings << m_consumption->check(line);
+        m_consumption->add(line, lineKey(number));
+    }
 
     if (!warnings.isEmpty())
         m_byItem.insert(line.item, warnings);
@@ -278,7 +288,8 @@ void SupplyWarnings::prepareFor(const Query& items) {
         }
         plates.insert(line.plate);
         addReading(line);
-        m_consumption.add(line, lineKey(row + 1));
+        if (m_consumption)
+            m_consumption->add(line, lineKey(row + 1));
     }
     m_allReadingsKnown = true;
     prepare(from, to, plates);

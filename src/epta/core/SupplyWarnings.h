@@ -32,7 +32,16 @@ namespace epta {
 // looked up on its own.
 class SupplyWarnings {
 public:
+    // Which warnings are looked for beyond those that need nothing but the supplies' identities, readings and
+    // totals.
+    struct Options {
+        // The consumption rules (consumption, litres, odometer's advance, price, material). Always on in the
+        // product; a benchmark turns them off to measure what they cost a load.
+        bool consumption = true;
+    };
+
     explicit SupplyWarnings(double importId);
+    SupplyWarnings(double importId, const Options& options);
 
     // Reads what lines between `from` and `to` of `plates` (without blanks) need of the other imports.
     void prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates);
@@ -117,7 +126,7 @@ private:
     QHash<QString, Readings> m_readings;
     bool m_allReadingsKnown = false; // every line's reading was taken before the first check
     FirstLineByDigest m_seen;        // supply's fingerprint -> first line of this import holding it
-    ConsumptionWarnings m_consumption;
+    std::optional<ConsumptionWarnings> m_consumption; // none while the options turn the rules off
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };
