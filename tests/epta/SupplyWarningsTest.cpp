@@ -470,7 +470,7 @@ protected:
     }
 };
 
-TEST_F(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheSuppliesBeforeItInTime) {
+TEST_P(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheSuppliesBeforeItInTime) {
     enum class Twist {
         None,
         ZeroReadingLast,   // the history's last supply read neither odometer nor hour meter
@@ -605,7 +605,7 @@ TEST_F(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheS
     }
 }
 
-TEST_F(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
+TEST_P(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
     // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
     QList<erpdb::SupplyRecord> history;
     for (int i = 0; i < 6; ++i) {
@@ -743,6 +743,8 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SupplyWarningsTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, FuelWarningsOnDatabaseTest, testsupport::allErpEngines(),
                          testsupport::erpEngineTestName);
 
 } // namespace
