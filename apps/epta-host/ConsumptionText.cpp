@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
 
 using epta::ConsumptionRow;
 using epta::ConsumptionTable;
@@ -12,6 +13,11 @@ namespace {
 
 QString day(const QDate& date) {
     return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Litres as the file gives them, three decimals, without the sum's binary noise.
+double litres(double value) {
+    return std::round(value * 1000) / 1000;
 }
 
 QJsonValue orNull(const std::optional<double>& value) {
@@ -61,7 +67,7 @@ QJsonObject ConsumptionText::json(int company, const QDate& from, const QDate& t
             {QStringLiteral("nomeMaterial"), row.materialName},
             {QStringLiteral("unidade"), ConsumptionTable::unitName(row.unit)},
             {QStringLiteral("abastecimentos"), row.supplies},
-            {QStringLiteral("litros"), row.litres},
+            {QStringLiteral("litros"), litres(row.litres)},
             {QStringLiteral("distancia"), row.distance},
             {QStringLiteral("consumoMedio"), orNull(row.average)},
             {QStringLiteral("mediana"), orNull(row.median)},
