@@ -199,11 +199,15 @@ TEST_F(ConsumoTabTest, CtrlPPrintsTheTabWithTheChartOnTheFirstPage) {
         EXPECT_TRUE(preview.clipped.isEmpty()) << preview.clipped.join(QLatin1Char('\n')).toStdString();
     }
     const testsupport::PdfReader pdf(preview.pdf);
-    ASSERT_EQ(pdf.pageCount(), 1);
+    // The chart and the worst rows on the first page.
+    ASSERT_GE(pdf.pageCount(), 1);
+    EXPECT_GE(pdf.imageCount(1), 1);
     const QString text = pdf.text(1);
     EXPECT_TRUE(text.contains(QStringLiteral("Consumo por Placa e Material"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Empresa 1, de 01/03/2024 a 31/12/2024"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("BRA2E19"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("BRA2E19 CAMINHÃO SCANIA R450 - 1001 - ÓLEO DIESEL S10")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RTA3B45"))) << text.toStdString();
     EXPECT_TRUE(pdf.savePng(1, screenshotFile(QStringLiteral("Consumo_listagem.png")), 100));
 
     // Elsewhere Ctrl+P still prints the import list.

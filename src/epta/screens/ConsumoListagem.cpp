@@ -37,7 +37,8 @@ ConsumoListagem::ConsumoListagem(const std::vector<ConsumptionRow>& rows, const 
     header.setHeight(m_headerHeight);
     if (chart.isNull())
         return;
-    // As wide as the page allows, its proportions kept; never more than half a portrait page high.
+    // As wide as the page allows, its proportions kept; never more than 45 % of the page's height, so that
+    // the first page still lists the worst rows under it.
     header.add(ReportElement::fixedText(QRLabelGrafico, 0, m_headerHeight, chartCaption, arial(10)));
     m_headerHeight += kPeriodHeight;
     ReportElement picture;
@@ -47,7 +48,7 @@ ConsumoListagem::ConsumoListagem(const std::vector<ConsumptionRow>& rows, const 
     picture.top = m_headerHeight;
     picture.width = bandWidth();
     picture.height = std::floor(picture.width * chart.height() / chart.width());
-    const double tallest = 480;
+    const double tallest = std::floor(page().printableHeight() * 0.45);
     if (picture.height > tallest) {
         picture.width = std::floor(tallest * chart.width() / chart.height());
         picture.height = tallest;
