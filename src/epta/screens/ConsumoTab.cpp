@@ -156,8 +156,11 @@ void ConsumoTab::drawNothing(const QString& why) {
     m_consumption->chart()->removeAllSeries();
     m_litres->chart()->removeAllSeries();
     for (QChart* chart : {m_consumption->chart(), m_litres->chart()})
-        for (QAbstractAxis* axis : chart->axes())
+        for (QAbstractAxis* axis : chart->axes()) {
+            // A chart hands an axis it lets go of back to the caller (its series go with removeAllSeries).
             chart->removeAxis(axis);
+            delete axis;
+        }
 }
 
 void ConsumoTab::drawRow(int index) {
