@@ -12,7 +12,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
     } commands[] = {{"import", Command::Import},
                     {"watch", Command::Watch},
                     {"process", Command::Process},
-                    {"undo", Command::Undo}};
+                    {"undo", Command::Undo},
+                    {"consumption", Command::Consumption}};
     for (const auto& c : commands)
         if (name == QLatin1String(c.name)) {
             options.command = c.command;
@@ -22,6 +23,16 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         }
     const bool byKey = options.command == Command::Process || options.command == Command::Undo;
     const bool loads = options.command == Command::Import || options.watch;
+    const bool period = options.command == Command::Consumption;
+    // A day as dd/mm/aaaa; an error text naming the option otherwise.
+    const auto day = [&](const QString& text, const QString& option, QDate* out) {
+        *out = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+        if (!out->isValid()) {
+            *error = QStringLiteral("Data inválida em %1: %2 (dd/mm/aaaa)").arg(option, text);
+            return false;
+        }
+        return true;
+    };
     // Whole seconds within [1, 86400]; an error text naming `what` otherwise.
     const auto seconds = [&](const QString& text, const QString& what, int* out) {
         bool ok = false;
@@ -77,6 +88,9 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         } else if (options.watch && a == QLatin1String("--interval")) {
             if (!value(&text) || !seconds(text, QStringLiteral("Intervalo"), &options.intervalSeconds))
                 return std::nullopt;
+        } else if (period && (a == QLatin1String("--from") || a == QLatin1String("--to"))) {
+            if (!value(&text) || !day(text, a, a == QLatin1String("--from") ? &options.from : &options.to))
+                return std::nullopt;
         } else if (loads && a == QLatin1String("--process")) {
             options.process = true;
         } else if (options.batch && a == QLatin1String("--json")) {
@@ -123,6 +137,18 @@ std::optional<HostOptions> HostOptions::parse(const QStringList& arguments, QStr
         *error = QStringLiteral("Informe ao menos uma chave de importação.");
         return std::nullopt;
     }
+    if (period) {
+        if (!options.to.isValid())
+            options.to = QDate::currentDate();
+        if (!options.from.isValid())
+            options.from = options.to.addDays(-29);
+        if (options.from > options.to) {
+            *error = QStringLiteral("O período termina antes de começar: %1 a %2.")
+                         .arg(options.from.toString(QStringLiteral("dd/MM/yyyy")),
+                              options.to.toString(QStringLiteral("dd/MM/yyyy")));
+            return std::nullopt;
+        }
+    }
     return options;
 }
 
@@ -134,13 +160,15 @@ QString HostOptions::usage() {
         "       epta-host watch PASTA [CONEXÃO E SESSÃO] [--process] [--interval S]\n"
         "       epta-host process CHAVE... [CONEXÃO E SESSÃO]\n"
         "       epta-host undo CHAVE... [CONEXÃO E SESSÃO]\n"
+        "       epta-host consumption [CONEXÃO E SESSÃO] [--from dd/mm/aaaa] [--to dd/mm/aaaa]\n"
         "  CONEXÃO E SESSÃO: [--db ARQUIVO | --odbc \"CONEXÃO\"] [--company N] [--user NOME] [--timeout S] "
         "[--json]\n"
         "  --odbc      conecta pelo unixODBC (ex.: \"DSN=ERP;UID=VELDA\") em vez do arquivo de --db; a "
         "senha\n"
         "              vem de EPTA_ODBC_PASSWORD ou EPTA_ODBC_PASSWORD_FILE, nunca da linha de comando\n"
         "  --headless  sem tela: abre a integração fora da tela, mostra o que ela exibe e encerra\n"
-        "  import, watch, process e undo trabalham sem tela: não carregam o plug-in nem abrem janela alguma\n"
+        "  import, watch, process, undo e consumption trabalham sem tela: não carregam o plug-in nem abrem\n"
+        "              janela alguma\n"
         "  import      cria uma importação por arquivo, carrega-o e, com --process, processa-a;\n"
         "              sai com 0 só quando todos os arquivos passaram (e foram processados, com --process)\n"
         "  process     processa cada importação, como o botão \"&Processar\" da tela: só uma importação na\n"
@@ -149,6 +177,8 @@ QString HostOptions::usage() {
         "              importação na situação Processado (R); sai com 0 só quando todas terminaram "
         "canceladas "
         "(C)\n"
+        "  consumption o consumo de cada placa e material da empresa no período (padrão: os 30 dias até\n"
+        "              hoje), o pior primeiro, como a aba \"Consumo\" da tela; com --json, um objeto só\n"
         "  --timeout   segundos sem progresso (à espera de uma trava do banco de dados, por exemplo) após "
         "os\n"
         "              quais um arquivo ou uma importação é dado como falho (padrão 60)\n"

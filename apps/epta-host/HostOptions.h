@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,8 @@ struct HostOptions {
         Import,  // `import FILE... [--process]`: loads each file into a new import
         Watch,   // `watch FOLDER`: imports each supply file that appears in the folder once it stops growing
         Process, // `process KEY...`: processes each import
-        Undo     // `undo KEY...`: undoes each import's processing
+        Undo,    // `undo KEY...`: undoes each import's processing
+        Consumption // `consumption [--from D] [--to D]`: the consumption per plate and material of a period
     };
     Command command = Command::Screens;
     bool batch = false; // any command
@@ -36,6 +38,9 @@ struct HostOptions {
     // One JSON object per file or import on standard output; the human log goes to standard error then.
     bool json = false;
     QString watchFolder;
+    // The period of Command::Consumption, whole days: by default the 30 days up to today.
+    QDate from;
+    QDate to;
     int intervalSeconds = 5;
 
     // Parses the arguments after the program name; an error text when they are not understood.

@@ -1,11 +1,12 @@
 // epta-host: the ERP's host program for the EPTA integration. It opens the ERP database (its file, or a data
 // source through unixODBC), sets the connection's company and user and writes the connection parameters.
 // Without a command it loads the plug-in and calls its three routines in their documented order, for the
-// screens. A command (import, watch, process, undo) runs on the import service itself, without the plug-in
-// and without a display: the host hands its connection over to the library's connection as the plug-in would,
-// once, and no window can open.
+// screens. A command (import, watch, process, undo, consumption) runs on the import service itself, without
+// the plug-in and without a display: the host hands its connection over to the library's connection as the
+// plug-in would, once, and no window can open.
 
 #include "BatchSession.h"
+#include "ConsumptionText.h"
 #include "FolderLock.h"
 #include "FolderWatcher.h"
 #include "HostDatabase.h"
@@ -14,6 +15,8 @@
 #include "PluginLibrary.h"
 #include "ProcessingRun.h"
 #include "TerminalText.h"
+#include "epta/core/ConsumptionReport.h"
+#include "epta/core/DateBounds.h"
 #include "erpdb/ErpDb.h"
 #include "platform/db/DbError.h"
 #include "shared/HandOver.h"
@@ -119,8 +122,20 @@ int runCommand(const HostOptions& options, int argc, char** argv) {
             if (options.json)
                 printReport(r);
         };
-        ProcessingRun processing(connection, options.company, options.timeoutSeconds, log);
         using Command = HostOptions::Command;
+        if (options.command == Command::Consumption) {
+            const auto rows =
+                epta::ConsumptionReport::read(options.company, QDateTime(options.from, QTime(0, 0)),
+                                              epta::DateBounds::endOfDay(options.to));
+            if (options.json)
+                printReport(ConsumptionText::json(options.company, options.from, options.to, rows));
+            else
+                for (const QString& line :
+                     ConsumptionText::lines(options.company, options.from, options.to, rows))
+                    print(line);
+            return 0;
+        }
+        ProcessingRun processing(connection, options.company, options.timeoutSeconds, log);
         if (options.command == Command::Process || options.command == Command::Undo) {
             const auto direction = options.command == Command::Process ? ProcessingRun::Direction::Process
                                                                        : ProcessingRun::Direction::Undo;

@@ -4,7 +4,7 @@
 //   erpdb create --odbc "CONNECTION STRING" [--data demo|empty] [--replace]
 //   erpdb show FILE
 //   erpdb show --odbc "CONNECTION STRING"
-//   erpdb generate FILE --lines N [--company C] [--seed S] [--force]
+//   erpdb generate FILE --lines N [--company C] [--seed S] [--losing PLATE] [--force]
 
 #include "erpdb/ErpDb.h"
 #include "erpdb/ServerDb.h"
@@ -43,7 +43,7 @@ int usage() {
            "                                              instala uma segunda cópia (esquemas P + VELDA...)\n"
            "  erpdb show ARQUIVO                          mostra o que o banco de dados contém\n"
            "  erpdb show --odbc \"CONEXÃO\"                o mesmo, num servidor\n"
-           "  erpdb generate ARQUIVO --lines N [--company C] [--seed S] [--force]\n"
+           "  erpdb generate ARQUIVO --lines N [--company C] [--seed S] [--losing PLACA] [--force]\n"
            "                                              gera um arquivo de abastecimentos EPTA válido\n"
            "                                              para os dados de demonstração; um arquivo que\n"
            "                                              já existe só é substituído com --force\n";
@@ -166,7 +166,19 @@ int generate(const QString& file, const QMap<QString, QString>& options) {
         err() << "Não foi possível gravar o arquivo " << file << ": " << output.errorString() << "\n";
         return 1;
     }
-    const QByteArray content = erpdb::generateSupplyFile(lines, company, seed);
+    const QString losing = options.value(QStringLiteral("losing"));
+    if (!losing.isEmpty()) {
+        bool known = false;
+        for (const QString& plate : erpdb::demoPlates())
+            known = known || plate == losing;
+        if (!known) {
+            err() << "Placa desconhecida em --losing: " << losing
+                  << " (use uma placa de demonstração: " << erpdb::demoPlates().join(QStringLiteral(", "))
+                  << ")\n";
+            return 2;
+        }
+    }
+    const QByteArray content = erpdb::generateSupplyFile(lines, company, seed, losing);
     if (output.write(content) != content.size()) {
         err() << "Falha ao gravar o arquivo " << file << ": " << output.errorString() << "\n";
         return 1;

@@ -96,7 +96,7 @@ QByteArray formatSupplyLine(const SupplyRecord& r) {
     return toWindows1252(line);
 }
 
-QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
+QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed, const QString& losingPlate) {
     if (lines < 0)
         throw Error(QStringLiteral("O número de linhas não pode ser negativo."));
     const auto& kinds = detail::demoSupplyKinds();
@@ -119,6 +119,7 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
     // in a row gives way to the vehicle's next product.
     constexpr int kLongestRun = 4;
     std::map<QString, std::pair<std::size_t, int>> run; // plate -> last kind and how many times in a row
+    std::map<QString, int> lossRun;                     // the losing plate's supplies in the second half
     for (int i = 0; i < lines; ++i) {
         std::size_t chosen = random() % kinds.size();
         auto& [lastKind, times] = run[QString::fromLatin1(kinds[chosen].plate)];
@@ -158,7 +159,11 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
         r.quantity = roundTo(kind.typicalQuantity * share(random), 2);
         // The tank is filled up again: the litres are what it ran since the last supply. An additive
         // dosed with the fuel is topped up without reading the odometer.
-        km += std::round(r.quantity * kind.kmPerLitre * pace);
+        // Every third supply of the losing plate in the second half, a part of the litres never reaches the
+        // engine: those supplies stand out against the vehicle's usual, which the others keep.
+        const bool losing = i >= lines / 2 && r.plate == losingPlate && ++lossRun[r.plate] % 3 == 0;
+        const double runs = losing ? 0.6 : 1.0;
+        km += std::round(r.quantity * kind.kmPerLitre * pace * runs);
         if (km >= 1e10)
             km = 100000;
         r.odometer = kind.kmPerLitre > 0 ? km : 0;
@@ -176,6 +181,14 @@ QByteArray generateSupplyFile(int lines, int company, std::uint32_t seed) {
         file += "\r\n";
     }
     return file;
+}
+
+QStringList demoPlates() {
+    QStringList plates;
+    for (const auto& kind : detail::demoSupplyKinds())
+        if (!plates.contains(QString::fromLatin1(kind.plate)))
+            plates << QString::fromLatin1(kind.plate);
+    return plates;
 }
 
 QStringList sampleFileNames() {

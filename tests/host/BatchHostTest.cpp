@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
@@ -752,6 +755,62 @@ TEST(BatchHost, ALineFarLongerThanTheLayoutRefusesTheFileBeforeAnythingIsStored)
                        "SELECT COUNT(*) FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\" WHERE ARQUIVO_IMPORTADO IS "
                        "NOT NULL OR NOME_ARQUIVO IS NOT NULL"),
               QStringLiteral("0"));
+}
+
+// `consumption` reads the supplies the imports hold: a vehicle that loses fuel over the second half of a
+// generated file heads the table, with warnings, in the text and in the JSON alike.
+TEST(BatchHost, ConsumptionListsTheVehicleLosingFuelFirst) {
+    DemoDatabase d;
+    const QString file = d.dir.path(QStringLiteral("frota.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(erpdb::generateSupplyFile(160, 1, 5, QStringLiteral("BRA2E19")));
+    }
+    const HostRun imported = runHost({QStringLiteral("import"), file, QStringLiteral("--db"), d.db});
+    ASSERT_TRUE(imported.finished) << imported.out.toStdString();
+    const QStringList period{QStringLiteral("--db"),   d.db,
+                             QStringLiteral("--from"), QStringLiteral("01/03/2024"),
+                             QStringLiteral("--to"),   QStringLiteral("31/12/2024")};
+
+    const HostRun json =
+        runHost(QStringList{QStringLiteral("consumption"), QStringLiteral("--json")} + period);
+    ASSERT_TRUE(json.finished);
+    ASSERT_EQ(json.exitCode, 0) << json.out.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(report.value(QStringLiteral("de")).toString(), QStringLiteral("01/03/2024"));
+    const QJsonArray rows = report.value(QStringLiteral("linhas")).toArray();
+    // Five plate and material pairs of the demo's plates; the additive has no odometer, so no consumption.
+    ASSERT_EQ(rows.size(), 5) << json.out.toStdString();
+    const QJsonObject worst = rows.first().toObject();
+    EXPECT_EQ(worst.value(QStringLiteral("placa")).toString(), QStringLiteral("BRA2E19"));
+    EXPECT_GT(worst.value(QStringLiteral("avisos")).toInt(), 0);
+    EXPECT_LT(worst.value(QStringLiteral("consumoMedio")).toDouble(),
+              worst.value(QStringLiteral("mediana")).toDouble());
+    EXPECT_TRUE(worst.value(QStringLiteral("textos"))
+                    .toObject()
+                    .value(QStringLiteral("Consumo médio"))
+                    .toString()
+                    .endsWith(QStringLiteral(" km/l")));
+
+    const HostRun plain = runHost(QStringList{QStringLiteral("consumption")} + period);
+    ASSERT_TRUE(plain.finished);
+    EXPECT_EQ(plain.exitCode, 0);
+    const QStringList lines = text(plain).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << plain.out.toStdString();
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Consumo da empresa 1 de 01/03/2024 a 31/12/2024: 5 placa(s) e material(is)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Placa"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("BRA2E19"))) << lines[2].toStdString();
+
+    const HostRun wrong = runHost({QStringLiteral("consumption"), QStringLiteral("--db"), d.db,
+                                   QStringLiteral("--from"), QStringLiteral("31/02/2024")});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(text(wrong).startsWith(QStringLiteral("Data inválida em --from: 31/02/2024 (dd/mm/aaaa)")))
+        << wrong.out.toStdString();
+    const HostRun missing = runHost(QStringList{QStringLiteral("consumption"), QStringLiteral("--db"),
+                                                d.dir.path(QStringLiteral("nao-existe.db"))});
+    EXPECT_EQ(missing.exitCode, 1) << missing.out.toStdString();
 }
 
 } // namespace

@@ -44,8 +44,13 @@ QByteArray toWindows1252(const QString& text);
 
 // A file of `lines` supplies that all pass the integration's checks on the demo data set for an import of
 // `company` (the demo plates, products, attendants and drivers), each line ended by CR LF. The same seed
-// gives the same file.
-QByteArray generateSupplyFile(int lines, int company = 1, std::uint32_t seed = 1);
+// gives the same file. From the middle of the file on, every third supply of `losingPlate` (a demo plate,
+// when given) runs 40 % fewer kilometres on the litres it takes: fuel going somewhere else than its engine.
+QByteArray generateSupplyFile(int lines, int company = 1, std::uint32_t seed = 1,
+                              const QString& losingPlate = {});
+
+// The plates of the demo data set's vehicles, as the generated files write them.
+QStringList demoPlates();
 
 // The sample supply files kept with the database and copied into the demo's EPTA folder.
 QStringList sampleFileNames();

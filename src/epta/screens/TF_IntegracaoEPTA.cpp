@@ -1,5 +1,6 @@
 #include "TF_IntegracaoEPTA.h"
 
+#include "ConsumoTab.h"
 #include "EptaWidgets.h"
 #include "ParametrosTab.h"
 #include "TF_IntegracaoEPTADetalhe.h"
@@ -119,6 +120,8 @@ TF_IntegracaoEPTA::TF_IntegracaoEPTA(QWidget* parent) : TF_EntryGrid5(parent) {
     tabParametros = new ParametrosTab(PageControl1);
     PageControl1->addTab(tabImportacoes, QStringLiteral("Importações"));
     PageControl1->addTab(tabParametros, QStringLiteral("Parâmetros"));
+    tabConsumo = new ConsumoTab(PageControl1);
+    PageControl1->addTab(tabConsumo, QStringLiteral("Consumo"));
 
     cxGridImportacoesDBBandedTableView1 = new platform::widgets::DbBandedGrid(tabImportacoes);
     cxGridImportacoesDBBandedTableView1->setObjectName(QStringLiteral("cxGridImportacoesDBBandedTableView1"));
@@ -241,6 +244,24 @@ void TF_IntegracaoEPTA::B_LocalizaClick(QObject* Sender) {
     MainTable.open();
     // An unsaved edit in the parameters is dropped here.
     tabParametros->reopen();
+    m_consumoStale = true;
+    mostrarConsumo(true);
+}
+
+void TF_IntegracaoEPTA::mostrarConsumo(bool again) {
+    if (PageControl1->currentWidget() != tabConsumo)
+        return;
+    const QVariant company = cmbEmpresa->keyValue();
+    tabConsumo->mostrar(company.isNull() ? 0 : int(company.toDouble()), edtDataInicial->date(),
+                        edtDataFinal->date(), again && m_consumoStale);
+    m_consumoStale = false;
+}
+
+void TF_IntegracaoEPTA::B_PrintClick(QObject* Sender) {
+    if (PageControl1->currentWidget() == tabConsumo)
+        tabConsumo->imprimir();
+    else
+        TF_EntryGrid5::B_PrintClick(Sender);
 }
 
 void TF_IntegracaoEPTA::MainTableAfterInsert(Query& DataSet) {
@@ -305,6 +326,7 @@ void TF_IntegracaoEPTA::abrirArquivoImportado(double idImportacao) {
 void TF_IntegracaoEPTA::PageControl1Change(QObject*) {
     if (PageControl1->currentWidget() == tabParametros)
         tabParametros->mostrarDeParaProdutos();
+    mostrarConsumo(true);
 }
 
 } // namespace epta

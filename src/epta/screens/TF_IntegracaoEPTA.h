@@ -20,6 +20,7 @@ class SpeedButton;
 
 namespace epta {
 
+class ConsumoTab;
 class ParametrosTab;
 class TF_IntegracaoEPTADetalhe;
 
@@ -44,6 +45,8 @@ public:
     QWidget* tabImportacoes;
     // The integration's settings, product mapping and plate parameters; the detail screen reads them too.
     ParametrosTab* tabParametros;
+    // The consumption per plate and material of the company and period filtered by; read when shown.
+    ConsumoTab* tabConsumo;
     platform::widgets::DbBandedGrid* cxGridImportacoesDBBandedTableView1;
     platform::widgets::SpeedButton* B_Adiciona;
     platform::widgets::SpeedButton* B_Alterar;
@@ -59,6 +62,8 @@ public:
     void B_LocalizaClick(QObject* Sender) override;
     void B_AlteraClick(QObject* Sender) override;
     void B_ExcluiClick(QObject* Sender) override;
+    // On the "Consumo" tab, its listing; elsewhere the import list's.
+    void B_PrintClick(QObject* Sender) override;
     void B_AdicionaClick(QObject* Sender);
     void MainTableAfterInsert(platform::db::Query& DataSet);
     void cxGridImportacoesDBBandedTableView1NOME_ARQUIVOPropertiesButtonClick(QObject* Sender);
@@ -69,6 +74,9 @@ public:
 
 private:
     void reopen(platform::db::Query& query);
+    // Fills the consumption tab for the filter, when it is the page shown; `again` rereads it.
+    void mostrarConsumo(bool again);
+    bool m_consumoStale = true;
 };
 
 } // namespace epta
