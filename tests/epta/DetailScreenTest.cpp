@@ -757,45 +757,43 @@ TEST_F(DetailScreenTest, AnUndoByAnotherClerkRightAfterTheProcessingIsWhatTheScr
     // Another clerk's connection to the same database.
     erpdb::Connection other = erpdb::openDatabase(dbPath);
     other.setCompany(1);
-    platform::db::Database otherDb(QStringLiteral("OutroBalconista"));
-    otherDb.attach({QStringLiteral("sqlite3"), other.handle()});
     // As soon as the screen's processing has returned, before the screen runs anything else, the other clerk
-    // undoes the import with the screen's own statement.
+    // undoes the import with the ERP's own routine.
     bool processing = false;
     bool undone = false;
     double key = 0;
-    module->Database1.setTraceHandler(
-        [&, logged = log.handler()](const QString& sql, const platform::db::ParamList& params) {
-            logged(sql, params);
-            if (processing && !undone) {
-                undone = true;
-                platform::db::Query undo(QStringLiteral("OutroBalconista"));
-                undo.sql().setLines(epta::EptaStatements::desfazerImportacao());
-                undo.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(key);
-                undo.execSql();
-            }
-            if (sql.contains(QLatin1String("PROCESSAR_IMPORTACAO"), Qt::CaseInsensitive))
-                processing = true;
-        });
+    module->Database1.setTraceHandler([&, logged = testsupport::LibraryFixture::log.handler()](
+                                          const QString& sql, const platform::db::ParamList& params) {
+        logged(sql, params);
+        if (processing && !undone) {
+            undone = true;
+            other.scalar(
+                QStringLiteral("SELECT \"VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.DESFAZER_IMPORTACAO\"(%1)")
+                    .arg(key));
+        }
+        if (sql.contains(QLatin1String("PROCESSAR_IMPORTACAO"), Qt::CaseInsensitive))
+            processing = true;
+    });
     withNewImport([&] {
         load(sample("abast_demo.txt"));
         ASSERT_EQ(state(), QStringLiteral("I"));
         key = screen->MainTable.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat();
         boxes.answer(mrYes);
         detail().B_Processar->click();
-        ASSERT_TRUE(undone) << log.sqls().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(undone) << testsupport::LibraryFixture::log.sqls().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(log(), (QStringList{QStringLiteral("Iniciando Processo dos Registros Importados"),
                                       QStringLiteral("Registros Processados com Sucesso!")}));
         EXPECT_EQ(state(), QStringLiteral("C")) << "the screen shows the state the database holds";
         EXPECT_FALSE(detail().B_Processar->isEnabled());
         EXPECT_FALSE(detail().B_Importar->isEnabled());
     });
+    // The trace goes back to the fixture's alone before what it reached here goes.
+    module->Database1.setTraceHandler(testsupport::LibraryFixture::log.handler());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
               QStringLiteral("C"))
         << "the other clerk's undo stays: no processed import without its requisitions";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
-    otherDb.detach();
 }
 
 TEST_F(DetailScreenTest, TheLogWritesGreenAndRedInBold) {

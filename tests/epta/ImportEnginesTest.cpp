@@ -191,10 +191,10 @@ TEST_P(ImportEnginesTest, TheDemoSamplesLoadWithTheSameMessagesWarningsAndStates
             if (entry.startsWith(QLatin1Char('!')) && entry.size() > 1)
                 errors << entry.mid(1);
         EXPECT_EQ(errors, load.loggedErrors) << import.dialogue.entries.join(QLatin1Char('\n')).toStdString();
-        const QStringList log = import.dialogue.beforeSummary();
-        EXPECT_EQ(log.value(log.size() - 1), load.outcome == ImportSession::LoadOutcome::Imported
-                                                 ? kImported
-                                                 : QLatin1Char('!') + load.stop);
+        const QStringList told = import.dialogue.beforeSummary();
+        EXPECT_EQ(told.value(told.size() - 1), load.outcome == ImportSession::LoadOutcome::Imported
+                                                   ? kImported
+                                                   : QLatin1Char('!') + load.stop);
         EXPECT_TRUE(import.dialogue.entries.contains(QLatin1Char('+') + load.summary))
             << import.dialogue.entries.join(QLatin1Char('\n')).toStdString();
     }
