@@ -53,7 +53,6 @@
 #include <memory>
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
 #include <vector>
 
 using bench::BenchFigures;
