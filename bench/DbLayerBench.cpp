@@ -1,6 +1,7 @@
 // Posts and applies rows one at a time through Query + UpdateSql, each committed on its own, and runs the
 // same statements through raw prepared SQLite statements (the floor). Prints rows per second and the
 // ratio between the two.
+#include "BenchFigures.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
-#include <vector>
 
 using namespace platform::db;
 using Clock = std::chrono::steady_clock;
@@ -114,23 +114,18 @@ double runLayer(const QString& path, int rows) {
     return seconds;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = 3;
-    std::vector<double> floor, layer;
+    QList<double> floor, layer;
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir dir;
         floor.push_back(runFloor(dir.filePath(QStringLiteral("floor.db")), rows));
         layer.push_back(runLayer(dir.filePath(QStringLiteral("layer.db")), rows));
     }
-    const double f = median(floor), l = median(layer);
+    const double f = bench::median(floor), l = bench::median(layer);
     std::printf("rows per round:          %d (each committed on its own, WAL, synchronous=NORMAL)\n", rows);
     std::printf("raw prepared statements: %.3f s  %.0f rows/s\n", f, rows / f);
     std::printf("Query + UpdateSql:       %.3f s  %.0f rows/s\n", l, rows / l);

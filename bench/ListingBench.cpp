@@ -2,6 +2,7 @@
 // PDF" does. Prints the time, the pages per second and the peak memory of the process before and after
 // printing: the report draws each page straight into the file and keeps no page once it is drawn, so the
 // peak grows little with the number of pages.
+#include "BenchFigures.h"
 #include "erpdb/DataSetBuilder.h"
 #include "framework/TF_Listagem5.h"
 #include "platform/db/DataSource.h"
@@ -19,14 +20,11 @@
 #include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
+using bench::msSince;
 
 namespace {
 
 constexpr int kRows = 10000;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Peak resident memory of the process so far, in MiB.
 double peakMiB() {

@@ -34,6 +34,7 @@
 // litres, odometer's advance, price, material), so that with `--template` on a database holding earlier
 // imports the cost of weighing every line against its history shows. `--statements` loads 100 lines through
 // the screen and prints how often the engine ran each statement per line, to compare with the floor.
+#include "BenchFigures.h"
 #include "epta/core/ImportSession.h"
 #include "epta/screens/TF_IntegracaoEPTA.h"
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
@@ -54,9 +55,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -64,26 +63,12 @@
 #include <unistd.h>
 #include <utility>
 
-using Clock = std::chrono::steady_clock;
+using bench::BenchFigures;
+using bench::Clock;
+using bench::Stopwatch;
+using bench::Time;
 
 namespace {
-
-// Seconds of processor time this process has used: on a machine shared with other work it moves less
-// than the clock on the wall.
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double seconds(const timeval& t) {
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-struct Time {
-    double wall = qQNaN();
-    double cpu = qQNaN();
-};
 
 // A fresh demo database made once, copied (with its sequence side file) for every load.
 class FreshDatabase {
@@ -198,8 +183,7 @@ Time loadFloor(const QString& database, const QString& path) {
                      " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1");
     Statement begin(db, "BEGIN");
     Statement commit(db, "COMMIT");
-    const auto start = Clock::now();
-    const double startCpu = cpuSeconds();
+    const Stopwatch watch;
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
         begin.run();
@@ -244,7 +228,7 @@ Time loadFloor(const QString& database, const QString& path) {
         second.run();
         commit.run();
     }
-    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - startCpu};
+    return watch.elapsed();
 }
 
 // Loads `path` into a new import through the screens, the session's warnings as `options` says.
@@ -258,11 +242,9 @@ Time loadThroughScreen(epta::TF_IntegracaoEPTA& screen, platform::widgets::Scrip
             return;
         detail->session().setOptions(options);
         files.answer(path);
-        const auto start = Clock::now();
-        const double startCpu = cpuSeconds();
+        const Stopwatch watch;
         detail->B_Importar->click();
-        load.wall = std::chrono::duration<double>(Clock::now() - start).count();
-        load.cpu = cpuSeconds() - startCpu;
+        load = watch.elapsed();
         boxes.answer(platform::widgets::mrNo);
         detail->findChild<QAbstractButton*>(QStringLiteral("B_Sair"))->click();
     });
@@ -325,7 +307,7 @@ Time loadHeadless(const QString& host, const QString& database, const QString& p
         std::fprintf(stderr, "epta-host terminou com %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return {};
     }
-    return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+    return {wall, bench::cpuSeconds(usage)};
 }
 
 QString writeFile(const QTemporaryDir& dir, int lines) {
@@ -364,22 +346,6 @@ void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir,
     for (const auto& [count, text] : sorted)
         std::printf("%8.2f  %s\n", double(count) / lines, text.toUtf8().constData());
 }
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? qQNaN() : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Series {
-    QList<double> wall, cpu;
-    void add(const Time& t) {
-        if (!std::isnan(t.wall)) {
-            wall << t.wall;
-            cpu << t.cpu;
-        }
-    }
-};
 
 } // namespace
 
@@ -440,7 +406,7 @@ int main(int argc, char** argv) {
 
     std::printf("%4s %8s %9s %9s %9s %9s %9s %9s %8s %8s\n", "run", "lines", "floor s", "cpu s", "screen s",
                 "cpu s", "headless", "cpu s", "scr/flr", "hdl/flr");
-    QList<Series> floors(sizes.size()), screens(sizes.size()), headlesses(sizes.size());
+    QList<BenchFigures> floors(sizes.size()), screens(sizes.size()), headlesses(sizes.size());
     for (int run = 1; run <= runs; ++run) {
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             const QString path = writeFile(dir, sizes[i]);
@@ -477,22 +443,17 @@ int main(int argc, char** argv) {
     std::printf("%8s %17s %17s %17s %8s %8s %8s %8s %7s %7s %7s\n", "lines", "floor", "screen", "headless",
                 "scr/flr", "cpu", "hdl/flr", "cpu", "flr ms", "scr ms", "hdl ms");
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        const double fw = median(floors[i].wall), fc = median(floors[i].cpu);
-        const double sw = median(screens[i].wall), sc = median(screens[i].cpu);
-        const double hw = median(headlesses[i].wall), hc = median(headlesses[i].cpu);
+        const Time f = floors[i].median(), s = screens[i].median(), h = headlesses[i].median();
+        const double fw = f.wall, fc = f.cpu, sw = s.wall, sc = s.cpu, hw = h.wall, hc = h.cpu;
         std::printf(
             "%8d %8.3f (%6.3f) %8.3f (%6.3f) %8.3f (%6.3f) %8.2f %8.2f %8.2f %8.2f %7.4f %7.4f %7.4f\n",
             sizes[i], fw, fc, sw, sc, hw, hc, sw / fw, sc / fc, hw / fw, hc / fc, 1000 * fw / sizes[i],
             1000 * sw / sizes[i], 1000 * hw / sizes[i]);
     }
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        const auto range = [](QList<double> v) {
-            std::sort(v.begin(), v.end());
-            return v.isEmpty() ? std::pair{qQNaN(), qQNaN()} : std::pair{v.first(), v.last()};
-        };
-        const auto [f0, f1] = range(floors[i].wall);
-        const auto [s0, s1] = range(screens[i].wall);
-        const auto [h0, h1] = range(headlesses[i].wall);
+        const auto [f0, f1] = bench::range(floors[i].wall);
+        const auto [s0, s1] = bench::range(screens[i].wall);
+        const auto [h0, h1] = bench::range(headlesses[i].wall);
         std::printf("%8d ranges: floor %.3f..%.3f  screen %.3f..%.3f  headless %.3f..%.3f\n", sizes[i], f0,
                     f1, s0, s1, h0, h1);
     }

@@ -2,6 +2,7 @@
 // "Contendo" searches and a title click, headless. Prints the median of a few runs of each step and, for the
 // opening, how much of it the query's fetch takes (Query::open reads every row; the grid model only reads
 // the rows it paints).
+#include "BenchFigures.h"
 #include "erpdb/DataSetBuilder.h"
 #include "framework/TF_PesquisaGlobal5.h"
 #include "platform/db/Database.h"
@@ -21,9 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <vector>
 
 using Clock = std::chrono::steady_clock;
+using bench::median;
+using bench::msSince;
 
 namespace {
 
@@ -33,15 +35,6 @@ constexpr int kRuns = 5;
 const QString kStatement = QStringLiteral(
     "SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\" FROM VELDA_MAT.MATERIAL WHERE SITUACAO = 'D' "
     "ORDER BY NOME");
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Runs `inside` in the dialog's modal loop after Open has shown it; answers Open's own time up to then.
 double openAndRun(framework::TF_PesquisaGlobal5& dialog, const std::function<void()>& inside) {
@@ -94,7 +87,7 @@ int main(int argc, char** argv) {
         framework::TF_PesquisaGlobal5 dialog;
 
         // The fetch alone: the framed statement opened on the dialog's own query, no window.
-        std::vector<double> fetch;
+        QList<double> fetch;
         dialog.Query.sql().setLines(framework::SearchClauses::framedStatement(kStatement));
         for (int i = 0; i < kRuns; ++i) {
             dialog.Query.close();
@@ -104,7 +97,7 @@ int main(int argc, char** argv) {
         }
         dialog.Query.close();
 
-        std::vector<double> open, many, few, one, sort;
+        QList<double> open, many, few, one, sort;
         int manyRows = 0, fewRows = 0, oneRows = 0;
         for (int i = 0; i < kRuns; ++i) {
             open.push_back(openAndRun(dialog, [&] {

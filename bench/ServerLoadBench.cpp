@@ -29,6 +29,7 @@
 // `--no-server`, `--no-embedded` leave one out (for a profiler); `--statements` loads 100 lines on the
 // server, prints how often the product ran each statement per line, and the server's session counters of what
 // the product's load and the floor's asked of it per line (requests, executions, preparations, commits).
+#include "BenchFigures.h"
 #include "HeadlessImport.h"
 #include "epta/core/ImportDialogue.h"
 #include "erpdb/ErpDb.h"
@@ -47,68 +48,23 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <sql.h>
 #include <sqlext.h>
-#include <unistd.h>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::BenchFigures;
+using bench::Stopwatch;
+using bench::Time;
 
 namespace {
-
-double cpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Processor seconds the process `pid` has used (the server's, when its pid is given); NaN without one.
-double processSeconds(const QByteArray& pid) {
-    if (pid.isEmpty())
-        return qQNaN();
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!stat.open(QIODevice::ReadOnly))
-        return qQNaN();
-    // The fields after the command's name, which ends with the last ')': utime and stime are the 12th and
-    // 13th of them.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return qQNaN();
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
 
 QByteArray& serverPid() {
     static QByteArray pid;
     return pid;
 }
-
-struct Time {
-    double wall = qQNaN();
-    double cpu = qQNaN();
-    double server = qQNaN(); // the server's processor seconds meanwhile
-};
-
-// Times a piece of work: the wall clock, this process's processor time and the server's.
-class Stopwatch {
-public:
-    Stopwatch() : m_start(Clock::now()), m_cpu(cpuSeconds()), m_server(processSeconds(serverPid())) {}
-    Time elapsed() const {
-        return {std::chrono::duration<double>(Clock::now() - m_start).count(), cpuSeconds() - m_cpu,
-                processSeconds(serverPid()) - m_server};
-    }
-
-private:
-    Clock::time_point m_start;
-    double m_cpu;
-    double m_server;
-};
 
 // Tells nothing and answers no: the load of a new import asks nothing.
 class SilentDialogue : public epta::ImportDialogue {
@@ -330,7 +286,7 @@ Time loadFloor(const QString& connectionString, const QString& path) {
                         " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?",
                         2);
     lastCounters().first = sessionCounters(dbc);
-    const Stopwatch watch;
+    const Stopwatch watch(serverPid());
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
         const QByteArray id = key.run();
@@ -394,7 +350,7 @@ Time loadProduct(const platform::db::NativeHandle& handle, const QString& path,
         const bool odbc = handle.clientApi == QLatin1String("odbc");
         if (odbc)
             lastCounters().first = sessionCounters(handle.handle);
-        const Stopwatch watch;
+        const Stopwatch watch(serverPid());
         const auto outcome = import.session().load(path);
         time = watch.elapsed();
         if (odbc)
@@ -434,23 +390,6 @@ QString writeFile(const QTemporaryDir& dir, int lines) {
     f.write(erpdb::generateSupplyFile(lines, 1, 7));
     return path;
 }
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? qQNaN() : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Series {
-    QList<double> wall, cpu, server;
-    void add(const Time& t) {
-        if (!std::isnan(t.wall)) {
-            wall << t.wall;
-            cpu << t.cpu;
-            server << t.server;
-        }
-    }
-};
 
 } // namespace
 
@@ -552,7 +491,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%4s %8s %22s %22s %22s %8s %8s\n", "run", "lines", "floor (cpu/server cpu)", "server",
                 "embedded", "srv/flr", "srv/emb");
-    QList<Series> floors(sizes.size()), servers(sizes.size()), embeddeds(sizes.size());
+    QList<BenchFigures> floors(sizes.size()), servers(sizes.size()), embeddeds(sizes.size());
     for (int run = 1; run <= runs; ++run) {
         for (qsizetype i = 0; i < sizes.size(); ++i) {
             const QString path = writeFile(dir, sizes[i]);
@@ -592,9 +531,7 @@ int main(int argc, char** argv) {
     std::printf("%8s %22s %22s %22s %8s %8s %7s %7s %7s\n", "lines", "floor", "server", "embedded", "srv/flr",
                 "srv/emb", "flr ms", "srv ms", "emb ms");
     for (qsizetype i = 0; i < sizes.size(); ++i) {
-        const Time f{median(floors[i].wall), median(floors[i].cpu), median(floors[i].server)};
-        const Time s{median(servers[i].wall), median(servers[i].cpu), median(servers[i].server)};
-        const Time e{median(embeddeds[i].wall), median(embeddeds[i].cpu), median(embeddeds[i].server)};
+        const Time f = floors[i].median(), s = servers[i].median(), e = embeddeds[i].median();
         std::printf("%8d %22s %22s %22s %8.2f %8.2f %7.4f %7.4f %7.4f\n", sizes[i], cell(f).c_str(),
                     cell(s).c_str(), cell(e).c_str(), s.wall / f.wall, s.wall / e.wall,
                     1000 * f.wall / sizes[i], 1000 * s.wall / sizes[i], 1000 * e.wall / sizes[i]);

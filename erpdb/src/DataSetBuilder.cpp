@@ -28,8 +28,8 @@ SqlValue flag(bool value) {
 
 } // namespace
 
-DataSetBuilder::DataSetBuilder(const QString& path) {
-    createDatabase(path, DataSet::Empty);
+DataSetBuilder::DataSetBuilder(const QString& path, DataSet dataSet) {
+    createDatabase(path, dataSet);
     m_connection = openDatabase(path);
     m_writer = std::make_unique<SqliteRowWriter>(m_connection->handle());
 }

@@ -723,30 +723,77 @@ TEST_F(DetailScreenTest, AnUndoTheServerRefusesIsLoggedAndTheImportStaysProcesse
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("14"));
 }
 
-TEST_F(DetailScreenTest, AHeaderSaveThatFailsAfterProcessingIsLoggedAndTheWorkStays) {
+TEST_F(DetailScreenTest, AfterProcessingTheScreenWritesNothingOverTheHeaderTheProcedureCommitted) {
     withNewImport([&] {
         load(sample("abast_demo.txt"));
         ASSERT_EQ(state(), QStringLiteral("I"));
-        // The procedure moves the header to 'R' itself; only the screen's later save of the same state fails.
+        // The procedure moves the header to 'R' itself; from then on any write of the header fails, so a save
+        // of it by the screen would show in the log.
         connection.exec(
             QStringLiteral("CREATE TRIGGER FALHA_CABECALHO BEFORE UPDATE ON ERPDB_IMPORTACAO_DADOS_EPTA "
-                           "WHEN OLD.SITUACAO = 'R' AND NEW.SITUACAO = 'R' "
+                           "WHEN OLD.SITUACAO = 'R' "
                            "BEGIN SELECT RAISE(ABORT, 'falha simulada no cabeçalho'); END"));
         boxes.answer(mrYes);
         detail().B_Processar->click();
-        ASSERT_EQ(log().size(), 3) << log().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(log().at(0), QStringLiteral("Iniciando Processo dos Registros Importados"));
-        EXPECT_EQ(log().at(1), QStringLiteral("Registros Processados com Sucesso!"));
-        EXPECT_EQ(log().at(2), QStringLiteral("Falha no Processamento, Erro: falha simulada no cabeçalho"));
-        EXPECT_EQ(state(), QStringLiteral("R")) << "the new state stays pending in the screen";
-        EXPECT_TRUE(screen->MainTable.isEditing());
-        EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+        EXPECT_EQ(log(), (QStringList{QStringLiteral("Iniciando Processo dos Registros Importados"),
+                                      QStringLiteral("Registros Processados com Sucesso!")}));
+        EXPECT_EQ(state(), QStringLiteral("R"));
+        EXPECT_EQ(screen->MainTable.fieldByName(QStringLiteral("SITUACAO")).oldValue().toString(),
                   QStringLiteral("R"))
-            << "the procedure committed the state with its work";
+            << "the state read is the row's own, not a change waiting to be saved";
+        EXPECT_FALSE(screen->MainTable.updatesPending());
+        EXPECT_TRUE(screen->MainTable.isEditing()) << "the detail form keeps its row in edit";
+        EXPECT_EQ(detail().B_Processar->text(), QStringLiteral("&Desfazer"));
+        EXPECT_TRUE(detail().B_Processar->isEnabled());
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("R"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("14"))
         << "the server's work is committed";
+}
+
+TEST_F(DetailScreenTest, AnUndoByAnotherClerkRightAfterTheProcessingIsWhatTheScreenShowsAndKeeps) {
+    // Another clerk's connection to the same database.
+    erpdb::Connection other = erpdb::openDatabase(dbPath);
+    other.setCompany(1);
+    // As soon as the screen's processing has returned, before the screen runs anything else, the other clerk
+    // undoes the import with the ERP's own routine.
+    bool processing = false;
+    bool undone = false;
+    double key = 0;
+    module->Database1.setTraceHandler([&, logged = testsupport::LibraryFixture::log.handler()](
+                                          const QString& sql, const platform::db::ParamList& params) {
+        logged(sql, params);
+        if (processing && !undone) {
+            undone = true;
+            other.scalar(
+                QStringLiteral("SELECT \"VELDA_FRO.PKG_IMPORTACAO_DADOS_EPTA.DESFAZER_IMPORTACAO\"(%1)")
+                    .arg(key));
+        }
+        if (sql.contains(QLatin1String("PROCESSAR_IMPORTACAO"), Qt::CaseInsensitive))
+            processing = true;
+    });
+    withNewImport([&] {
+        load(sample("abast_demo.txt"));
+        ASSERT_EQ(state(), QStringLiteral("I"));
+        key = screen->MainTable.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).asFloat();
+        boxes.answer(mrYes);
+        detail().B_Processar->click();
+        ASSERT_TRUE(undone) << testsupport::LibraryFixture::log.sqls().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log(), (QStringList{QStringLiteral("Iniciando Processo dos Registros Importados"),
+                                      QStringLiteral("Registros Processados com Sucesso!")}));
+        EXPECT_EQ(state(), QStringLiteral("C")) << "the screen shows the state the database holds";
+        EXPECT_FALSE(detail().B_Processar->isEnabled());
+        EXPECT_FALSE(detail().B_Importar->isEnabled());
+    });
+    // The trace goes back to the fixture's alone before what it reached here goes.
+    module->Database1.setTraceHandler(testsupport::LibraryFixture::log.handler());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SITUACAO FROM \"VELDA_FRO.IMPORTACAO_DADOS_EPTA\"")),
+              QStringLiteral("C"))
+        << "the other clerk's undo stays: no processed import without its requisitions";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"VELDA_MAT.REQUISICAO\"")), QStringLiteral("0"));
 }
 
 TEST_F(DetailScreenTest, TheLogWritesGreenAndRedInBold) {

@@ -5,61 +5,15 @@
 // the clean one processes into the same requisitions and undoes to 'C'. What is stored is read back through a
 // second connection of the same engine, so only what the product committed is seen.
 #include "ScriptedImport.h"
-#include "erpdb/ErpDb.h"
-#include "erpdb/ServerDb.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Database.h"
-#include "platform/db/OdbcConnection.h"
-#include "platform/db/OdbcDriver.h"
-#include "platform/db/OdbcPassword.h"
-#include "platform/db/SqliteDriver.h"
-#include "support/QtPrinters.h"
-#include "support/ServerDatabase.h"
-#include "support/TempDir.h"
+#include "platform/db/Param.h"
+#include "support/ErpEngineFixture.h"
 
-#include <QDateTime>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
-#include <memory>
-#include <optional>
 
 using epta::ImportSession;
 using eptatest::Import;
 
 namespace {
-
-enum class Engine { Embedded, SqliteOdbc, Server };
-
-std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    switch (info.param) {
-    case Engine::Embedded:
-        return "Embedded";
-    case Engine::SqliteOdbc:
-        return "SqliteOdbc";
-    case Engine::Server:
-        return "Server";
-    }
-    return "Unknown";
-}
-
-// The ERP's file through the SQLite ODBC driver, set up as the host's README sets the data source up.
-QString sqliteOdbcConnection(const QString& file) {
-    return QStringLiteral(
-               "Driver=%1;Database=%2;LoadExt=%3;SyncPragma=NORMAL;FKSupport=1;NoCreat=1;Timeout=2000")
-        .arg(QStringLiteral(SQLITE_ODBC_DRIVER), file, QStringLiteral(ERPDB_EXTENSION_PATH));
-}
-
-// A value as the checks compare it: numbers as numbers (the server answers 150.500 where the file keeps
-// 150.5), moments to the second, null as NULL.
-QString text(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("NULL");
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return value.toString();
-}
 
 // The expected outcome of loading one sample file into a new import.
 struct SampleLoad {
@@ -81,50 +35,15 @@ struct SampleLoad {
 const QString kImported = QStringLiteral(
     "+Arquivo Importado Com Sucesso! Utilize o Botão processar para gerar os dados no sistema!");
 
-class ImportEnginesTest : public ::testing::TestWithParam<Engine> {
+class ImportEnginesTest : public testsupport::ErpEngineFixture {
 protected:
+    erpdb::DataSet dataSet() const override { return erpdb::DataSet::Demo; }
     void SetUp() override {
-        const QString file = dir.path(QStringLiteral("erp.db"));
-        switch (GetParam()) {
-        case Engine::Embedded:
-            erpdb::createDatabase(file, erpdb::DataSet::Demo);
-            m_file.emplace(erpdb::openDatabase(file));
-            m_file->setCompany(1);
-            m_checkFile.emplace(erpdb::openDatabase(file));
-            db.attach({QStringLiteral("sqlite3"), m_file->handle()});
-            m_checks = platform::db::SqliteDriver::instance().attach(m_checkFile->handle());
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        case Engine::SqliteOdbc:
-            erpdb::createDatabase(file, erpdb::DataSet::Demo);
-            m_product = connectOdbc(sqliteOdbcConnection(file));
-            m_checks = connectOdbc(sqliteOdbcConnection(file));
-            break;
-        case Engine::Server: {
-            EPTA_REQUIRE_SERVER(m_server);
-            // The product's statements name the ERP's schemas themselves: the demo database is installed as
-            // the ERP's own, replacing what the test server held.
-            erpdb::createServerDatabase(
-                OdbcPassword::addTo(m_server->connectionString(),
-                                    OdbcPassword::fromEnvironment(QProcessEnvironment::systemEnvironment())),
-                erpdb::DataSet::Demo, dir.path(QStringLiteral(".")), true);
-            m_product = m_server->connect();
-            m_checks = m_server->connect();
-            break;
-        }
-        }
         // On a connection of its own the company is the ERP package's, as epta-host sets it.
-        platform::db::ParamList company;
-        company.add(QStringLiteral("EMPRESA"), 1, platform::db::ParamKind::Number);
-        m_product->execute(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:EMPRESA); END;"), company);
-        if (m_product->inTransaction())
-            m_product->commit();
-        db.attach({QStringLiteral("odbc"), m_product->nativeHandle()});
-    }
-    void TearDown() override { db.detach(); }
-
-    static std::unique_ptr<platform::db::Connection> connectOdbc(const QString& connectionString) {
-        const auto handles = platform::db::OdbcDriver::connect(connectionString);
-        return std::make_unique<platform::db::OdbcConnection>(handles.dbc, handles.env);
+        setCompany(1);
     }
 
     QString sample(const char* name) const {
@@ -135,17 +54,7 @@ protected:
     QStringList rows(const QString& sql, double key) {
         platform::db::ParamList params;
         params.add(QStringLiteral("ID"), key, platform::db::ParamKind::Number);
-        const platform::db::ResultSet result = m_checks->select(sql, params);
-        if (m_checks->inTransaction())
-            m_checks->commit();
-        QStringList lines;
-        for (const QVector<QVariant>& row : result.rows) {
-            QStringList values;
-            for (const QVariant& value : row)
-                values << text(value);
-            lines << values.join(QLatin1Char('|'));
-        }
-        return lines;
+        return committedRows(sql, params);
     }
     QString state(double key) {
         return rows(QStringLiteral("SELECT SITUACAO FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA "
@@ -198,14 +107,6 @@ protected:
                     key)
             .value(0);
     }
-
-    testsupport::TempDir dir;
-    std::optional<testsupport::ServerDatabase> m_server;
-    std::optional<erpdb::Connection> m_file;
-    std::optional<erpdb::Connection> m_checkFile;
-    std::unique_ptr<platform::db::Connection> m_product;
-    std::unique_ptr<platform::db::Connection> m_checks;
-    platform::db::Database db{QStringLiteral("Data_Base")};
 };
 
 TEST_P(ImportEnginesTest, TheDemoSamplesLoadWithTheSameMessagesWarningsAndStates) {
@@ -290,10 +191,10 @@ TEST_P(ImportEnginesTest, TheDemoSamplesLoadWithTheSameMessagesWarningsAndStates
             if (entry.startsWith(QLatin1Char('!')) && entry.size() > 1)
                 errors << entry.mid(1);
         EXPECT_EQ(errors, load.loggedErrors) << import.dialogue.entries.join(QLatin1Char('\n')).toStdString();
-        const QStringList log = import.dialogue.beforeSummary();
-        EXPECT_EQ(log.value(log.size() - 1), load.outcome == ImportSession::LoadOutcome::Imported
-                                                 ? kImported
-                                                 : QLatin1Char('!') + load.stop);
+        const QStringList told = import.dialogue.beforeSummary();
+        EXPECT_EQ(told.value(told.size() - 1), load.outcome == ImportSession::LoadOutcome::Imported
+                                                   ? kImported
+                                                   : QLatin1Char('!') + load.stop);
         EXPECT_TRUE(import.dialogue.entries.contains(QLatin1Char('+') + load.summary))
             << import.dialogue.entries.join(QLatin1Char('\n')).toStdString();
     }
@@ -418,7 +319,7 @@ TEST_P(ImportEnginesTest, APendingImportIsCheckedAgainAndItsFileLoadedAgainInPla
     EXPECT_EQ(state(key), QStringLiteral("P"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ImportEnginesTest,
-                         ::testing::Values(Engine::Embedded, Engine::SqliteOdbc, Engine::Server), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ImportEnginesTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
 
 } // namespace

@@ -119,17 +119,17 @@ std::string nameOf(ErpEngine engine) {
     return "?";
 }
 
-void ErpEngineDatabase::open(ErpEngine engine) {
+void ErpEngineDatabase::open(ErpEngine engine, erpdb::DataSet dataSet) {
     m_engine = engine;
     db = std::make_unique<platform::db::Database>(QStringLiteral("Data_Base"));
     switch (engine) {
     case ErpEngine::Embedded:
-        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")));
+        data = std::make_unique<erpdb::DataSetBuilder>(dir.path(QStringLiteral("erp.db")), dataSet);
         db->attach({QStringLiteral("sqlite3"), data->handle()});
         break;
     case ErpEngine::SqliteOdbc: {
         const QString file = dir.path(QStringLiteral("erp.db"));
-        data = std::make_unique<erpdb::DataSetBuilder>(file);
+        data = std::make_unique<erpdb::DataSetBuilder>(file, dataSet);
         const auto outside = OdbcDriver::connect(sqliteOdbcConnectionString(file));
         m_outside = std::make_unique<platform::db::OdbcConnection>(outside.dbc, outside.env);
         m_handles = OdbcDriver::connect(sqliteOdbcConnectionString(file));
@@ -140,12 +140,17 @@ void ErpEngineDatabase::open(ErpEngine engine) {
         EPTA_REQUIRE_SERVER(m_server);
         m_outside = m_server->connect();
         try {
-            install(*m_server, *m_outside);
+            if (dataSet == erpdb::DataSet::Demo)
+                erpdb::createServerDatabase(m_server->connectionStringWithPassword(), erpdb::DataSet::Demo,
+                                            dir.path(QStringLiteral(".")), /*replace*/ true);
+            else
+                install(*m_server, *m_outside);
         } catch (const erpdb::Error& error) {
             GTEST_FAIL() << "the ERP's database could not be installed on the server: "
                          << error.message().toStdString() << " " << error.engineText().toStdString();
         }
-        empty(*m_outside);
+        if (dataSet != erpdb::DataSet::Demo)
+            empty(*m_outside);
         data = std::make_unique<erpdb::DataSetBuilder>(*m_outside);
         m_handles = OdbcDriver::connect(m_server->connectionStringWithPassword());
         db->attach({QStringLiteral("odbc"), m_handles.dbc});
@@ -164,6 +169,7 @@ void ErpEngineDatabase::close() {
     db.reset();
     OdbcDriver::disconnect(m_handles);
     m_handles = {};
+    m_committed.reset();
     data.reset();
     m_outside.reset();
 }
@@ -186,6 +192,30 @@ void ErpEngineDatabase::setCompany(int company) {
     platform::db::ParamList params;
     params.add(QStringLiteral("EMPRESA"), company, platform::db::ParamKind::Number);
     db->connection().execute(QStringLiteral("BEGIN VELDA.PKG_VELDA.SET_EMPRESA(:EMPRESA); END;"), params);
+}
+
+QStringList ErpEngineDatabase::committedRows(const QString& sql, const platform::db::ParamList& params) {
+    platform::db::ResultSet result;
+    if (m_outside) {
+        result = m_outside->select(sql, params);
+        // Nothing of the reading is kept open: the next read sees what was committed since.
+        if (m_outside->inTransaction())
+            m_outside->commit();
+    } else {
+        if (!m_committed)
+            m_committed.emplace(erpdb::openDatabase(dir.path(QStringLiteral("erp.db"))));
+        platform::db::Database reader(QStringLiteral("ConferenciaConfirmada"));
+        reader.attach({QStringLiteral("sqlite3"), m_committed->handle()});
+        result = reader.connection().select(sql, params);
+    }
+    QStringList lines;
+    for (const auto& row : result.rows) {
+        QStringList columns;
+        for (const QVariant& value : row)
+            columns << textOf(value);
+        lines << columns.join(QLatin1Char('|'));
+    }
+    return lines;
 }
 
 QString ErpEngineDatabase::rows(const QString& sql) {

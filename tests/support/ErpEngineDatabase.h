@@ -31,12 +31,15 @@ inline void PrintTo(ErpEngine engine, std::ostream* out) {
 // The ERP's database with the schema only on one engine, a builder for the rows a test needs, and a
 // "Data_Base" of the test's own on that engine with its statements traced. On the server the ERP's schemas
 // are installed once (again only when their text changed: CTest runs each test in a process of its own), and
-// every test starts from them emptied, with the sequences started again, as a new file starts.
+// every test starts from them emptied, with the sequences started again, as a new file starts. With the demo
+// data set the database holds the demo's rows instead, its sample files under dir/epta; on the server that
+// installs the ERP's database again for the test (the same text, so the schema-only suites find it
+// installed).
 class ErpEngineDatabase {
 public:
     // From a test's SetUp: without a server it skips the test saying why, or fails it where the server is
     // required (EPTA_REQUIRE_SERVER).
-    void open(ErpEngine engine);
+    void open(ErpEngine engine, erpdb::DataSet dataSet = erpdb::DataSet::Empty);
     void close();
 
     ErpEngine engine() const { return m_engine; }
@@ -46,6 +49,10 @@ public:
     // product writes its statements: its rows, columns joined by '|' and rows by '\n', null as "NULL",
     // numbers as numbers (5.5, not 5.500), dates as "yyyy-MM-dd hh:mm:ss".
     QString rows(const QString& sql);
+    // A statement's rows read through a connection of the engine's own that is not the test's "Data_Base"
+    // (on the embedded engine a second connection to the file), so only what was committed is seen: each row
+    // its values joined by '|', written as `rows` writes them.
+    QStringList committedRows(const QString& sql, const platform::db::ParamList& params = {});
     // A statement without rows, run there too.
     void execute(const QString& sql, const platform::db::ParamList& params = {});
     // The company of the test's "Data_Base" session, set as the library sets it (the ERP's package state is
@@ -61,6 +68,8 @@ private:
     void outside(const std::function<void(platform::db::Connection&)>& use);
 
     ErpEngine m_engine = ErpEngine::Embedded;
+    // The embedded file's second connection, made when committedRows first needs it.
+    std::optional<erpdb::Connection> m_committed;
     std::optional<ServerDatabase> m_server;
     // The connection the builder writes through on the server, or the file's through the SQLite ODBC driver.
     std::unique_ptr<platform::db::OdbcConnection> m_outside;

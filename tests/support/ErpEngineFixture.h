@@ -14,11 +14,13 @@ inline std::string erpEngineTestName(const ::testing::TestParamInfo<ErpEngine>& 
     return nameOf(info.param);
 }
 
-// A suite run once per engine, on the ERP's database of ErpEngineDatabase.
+// A suite run once per engine, on the ERP's database of ErpEngineDatabase: the schema only, unless the suite
+// asks for the demo data set.
 class ErpEngineFixture : public ::testing::TestWithParam<ErpEngine>, protected ErpEngineDatabase {
 protected:
-    void SetUp() override { open(GetParam()); }
+    void SetUp() override { open(GetParam(), dataSet()); }
     void TearDown() override { close(); }
+    virtual erpdb::DataSet dataSet() const { return erpdb::DataSet::Empty; }
 };
 
 } // namespace testsupport

@@ -63,8 +63,9 @@ struct ImportLine {
 
 class DataSetBuilder {
 public:
-    // Creates `path` with the schema only (refuses an existing file) and opens it with the server side.
-    explicit DataSetBuilder(const QString& path);
+    // Creates `path` with the schema only, or with the demo data set and its sample files beside it (refuses
+    // an existing file), and opens it with the server side.
+    explicit DataSetBuilder(const QString& path, DataSet dataSet = DataSet::Empty);
     // Writes into the ERP's schemas a server already holds (erpdb::createServerDatabase), through the
     // database layer's `connection`; the same rows, with keys from the server's sequences.
     explicit DataSetBuilder(platform::db::Connection& connection);

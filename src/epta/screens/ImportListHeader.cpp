@@ -1,5 +1,6 @@
 #include "ImportListHeader.h"
 
+#include "epta/core/EptaStatements.h"
 #include "platform/db/Query.h"
 
 namespace epta {
@@ -47,11 +48,20 @@ void ImportListHeader::setFile(const QString& name, const QString& extension) {
     list()->fieldByName(QStringLiteral("EXTENSAO_ARQUIVO")).setAsString(extension);
 }
 
-void ImportListHeader::takeWrittenState(const ImportState& written) {
-    // The row is the main screen's list, which the detail form writes through its Grava, as the screen
-    // always has.
-    setState(written);
-    save();
+void ImportListHeader::takeWrittenState(const ImportState&) {
+    // Read again, not written: the routine's commit freed the import, and another clerk may have changed it
+    // since (an undo right after the processing); saving the state from here would put it back over theirs,
+    // leaving a processed import without its requisitions. The list's row takes the header as the database
+    // holds it, with nothing left to save, and goes back into edit as the detail form keeps it.
+    platform::db::Query stored;
+    stored.setName(QStringLiteral("qryImportacao"));
+    stored.sql().setLines(EptaStatements::importacaoPorChave());
+    stored.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(key());
+    stored.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(company());
+    stored.open();
+    if (!stored.isEmpty())
+        list()->refreshRecord(stored);
+    m_edit();
 }
 
 void ImportListHeader::save() {

@@ -793,6 +793,37 @@ void Query::cancelUpdates() {
     notifyScroll();
 }
 
+void Query::refreshRecord(const Query& source) {
+    checkActive();
+    if (m_state == DataSetState::Insert)
+        throw DataSetError(
+            QStringLiteral("\"%1\" está incluindo um registro: ele não pode ser lido de novo.").arg(m_name));
+    if (m_current < 0)
+        throw DataSetError(QStringLiteral("Não há registro para ler de novo em \"%1\".").arg(m_name));
+    if (!source.isActive() || source.currentRow() < 0)
+        throw DataSetError(
+            QStringLiteral("\"%1\" não tem registro para dar a \"%2\".").arg(source.name(), m_name));
+    cancel();
+    Row& row = rowAt(m_current);
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field* from = source.findField(field(i).fieldName());
+        if (!from)
+            continue;
+        const QVariant value = source.fieldValue(from->index());
+        row.values[i] = value.isNull() ? QVariant() : field(i).convert(value);
+    }
+    row.original = row.values;
+    // What was read is the row as the database holds it: a change the record still carried is no longer
+    // to be written.
+    if (row.pending)
+        m_changes.removeAll(&row);
+    row.status = RowStatus::Unmodified;
+    row.pending = false;
+    row.applied = false;
+    row.appliedIn = 0;
+    notifyData(-1);
+}
+
 bool Query::updatesPending() const {
     return !m_changes.isEmpty();
 }

@@ -111,6 +111,11 @@ public:
     // only what is still pending). The last record left becomes the current one. Not while editing.
     void releaseWrittenRecords();
     bool updatesPending() const;
+    // Takes into the current record what `source`'s current record holds in the fields both name alike (a
+    // statement that read the same row from the database again, after someone else wrote it): those values
+    // become the record's values and its old values, and a change of the record not yet written is dropped,
+    // so nothing is written back over what was read. An edit in progress is dropped; not while inserting.
+    void refreshRecord(const Query& source);
 
     // Large results: the dataset keeps the key of every row and the values of only the last `heldPages`
     // pages of `pageRows` rows it reached; a row reached again after its page was let go is read again by its

@@ -271,6 +271,46 @@ TEST_F(QueryTest, CancelAndCancelUpdatesPutRowsBack) {
     EXPECT_EQ(names, (QStringList{"Diesel", "Gasolina", "Óleo"}));
 }
 
+TEST_F(QueryTest, ARecordReadAgainTakesWhatTheDatabaseHoldsAndWritesNothingBack) {
+    q.open();
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), 2));
+    // A change posted and not yet written, then another being typed, while someone else writes the row.
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Meu"));
+    q.post();
+    q.edit();
+    q.fieldByName(QStringLiteral("PRECO")).setAsFloat(9);
+    raw("UPDATE \"APP.ITEM\" SET NOME = 'Outro', PRECO = 7 WHERE ID = 2");
+    Query again;
+    again.sql().setText(QStringLiteral("SELECT ID, NOME FROM APP.ITEM WHERE ID = 2"));
+    again.open();
+
+    q.refreshRecord(again);
+    EXPECT_EQ(q.state(), DataSetState::Browse);
+    EXPECT_EQ(q.recNo(), 2);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Outro"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).oldValue().toString(), QStringLiteral("Outro"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PRECO")).asFloat(), 6.25)
+        << "a field not read again stays";
+    EXPECT_FALSE(q.updatesPending());
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 2 AND NOME = 'Outro' AND PRECO = 7"), 1);
+
+    // A change made after it is written alone, the value read kept.
+    q.edit();
+    q.fieldByName(QStringLiteral("OBS")).setAsString(QStringLiteral("depois"));
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"APP.ITEM\" WHERE ID = 2 AND NOME = 'Outro' AND PRECO = 7 AND OBS "
+                    "= 'depois'"),
+              1);
+
+    q.append();
+    EXPECT_THROW(q.refreshRecord(again), DataSetError);
+}
+
 TEST_F(QueryTest, LeavingARecordPostsAChangeAndDropsAnUntouchedNewRow) {
     q.open();
     q.edit();
