@@ -20,9 +20,15 @@ std::optional<qint64> LocalMoments::offsetOf(const QDate& day) {
         return *known;
     const QTime first(0, 0);
     const QTime last(23, 59, 59, 999);
-    const qint64 atFirst = wallClock(day, first) - QDateTime(day, first).toMSecsSinceEpoch();
-    const qint64 atLast = wallClock(day, last) - QDateTime(day, last).toMSecsSinceEpoch();
-    const std::optional<qint64> offset = atFirst == atLast ? std::optional<qint64>(atFirst) : std::nullopt;
+    const QDateTime dayFirst(day, first);
+    const QDateTime dayLast(day, last);
+    // A day that begins in a clock time the change skipped is a day of change too.
+    std::optional<qint64> offset;
+    if (dayFirst.isValid() && dayLast.isValid()) {
+        const qint64 atFirst = wallClock(day, first) - dayFirst.toMSecsSinceEpoch();
+        if (wallClock(day, last) - dayLast.toMSecsSinceEpoch() == atFirst)
+            offset = atFirst;
+    }
     m_offsets.insert(day.toJulianDay(), offset);
     return offset;
 }
