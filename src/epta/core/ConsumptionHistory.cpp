@@ -153,8 +153,8 @@ ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, 
         std::sort(days.begin(), days.end());
         const double span = std::max(7.0, days[days.size() - 1 - kFewPlates]);
         QDateTime start = reached.addMSecs(-qint64(std::ceil(span * kMsPerDay)));
-        if (start <= earliest)
-            start = earliest;
+        if (start <= earliest) // a second ahead of it: the earliest moment read back may not bind exactly
+            start = earliest.addSecs(-1);
         for (Row& row : readStretch(start, reached, clock)) {
             if (!row.facts.moment.isValid())
                 continue;
