@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         const double floorMs = seconds(mark) * 1000;
 
         mark = Clock::now();
-        std::size_t kept = epta::ConsumptionHistory::read(1, start, end).history().byPlate().size();
+        epta::ConsumptionHistory::read(1, start, end).history().byPlate(); // read and put in order
         const double historyMs = seconds(mark) * 1000;
 
         mark = Clock::now();
@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
         tab.mostrar(1, from, last);
         QCoreApplication::processEvents();
         const double tabMs = seconds(mark) * 1000;
-        std::printf("%-12s %6zu %8zu %9.0f %10.0f %11.0f %8.0f %9.0f\n", name, rows.size() + 0 * kept, read,
-                    floorMs, historyMs - floorMs, reportMs - historyMs, tabMs - reportMs, tabMs);
+        std::printf("%-12s %6zu %8zu %9.0f %10.0f %11.0f %8.0f %9.0f\n", name, rows.size(), read, floorMs,
+                    historyMs - floorMs, reportMs - historyMs, tabMs - reportMs, tabMs);
     }
     return 0;
 }
