@@ -39,7 +39,8 @@ std::vector<Row> rowsOf(Query& query, LocalMoments& clock) {
     return rows;
 }
 
-// Every supply from `from` (inclusive) to `to` (exclusive).
+// Every supply from `from` to `to`, both half a second off a whole second (DateBounds::sameMomentFrom): no
+// stored moment falls on either, and stretches that share a bound read no moment twice.
 std::vector<Row> readStretch(const QDateTime& from, const QDateTime& to, LocalMoments& clock) {
     Query stretch;
     stretch.setName(QStringLiteral("qryAbastecimentosDoConsumo"));
@@ -151,10 +152,11 @@ ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, 
             days.push_back(1.25 * double(kPlateHistory - int(earlier.value(plate).size())) / perDay);
         }
         std::sort(days.begin(), days.end());
-        const double span = std::max(7.0, days[days.size() - 1 - kFewPlates]);
-        QDateTime start = reached.addMSecs(-qint64(std::ceil(span * kMsPerDay)));
-        if (start <= earliest) // a second ahead of it: the earliest moment read back may not bind exactly
-            start = earliest.addSecs(-1);
+        // Whole days, so that the stretch's start stays half a second off the stored moments.
+        const int span = int(std::ceil(std::max(7.0, days[days.size() - 1 - kFewPlates])));
+        QDateTime start = reached.addDays(-span);
+        if (start <= earliest)
+            start = DateBounds::sameMomentFrom(earliest);
         for (Row& row : readStretch(start, reached, clock)) {
             if (!row.facts.moment.isValid())
                 continue;

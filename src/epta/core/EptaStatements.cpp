@@ -566,10 +566,11 @@ QStringList objetoCusto() {
             QStringLiteral(" WHERE ATIVO = 1 AND CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")};
 }
 
-// Every supply of the imports that are not cancelled from DATA_DE (inclusive) to DATA_ATE (exclusive), import
-// by import, for the consumption report: its period and the month before it, then, going back, the plates'
-// earlier supplies. A half-open period lets the report read adjoining stretches without reading a moment
-// twice; the order by import keeps the engine on the lines' index, which leads with the import.
+// Every supply of the imports that are not cancelled from DATA_DE to DATA_ATE, import by import, for the
+// consumption report: its period and the month before it, then, going back, the plates' earlier supplies. The
+// report binds bounds half a second off the stored moments, which are whole seconds, so that adjoining
+// stretches never read a moment twice; the order by import keeps the engine on the lines' index, which leads
+// with the import.
 QStringList abastecimentosDoConsumo() {
     return {QStringLiteral(
                 "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
@@ -580,7 +581,7 @@ QStringList abastecimentosDoConsumo() {
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND T.DATA_ABASTECIMENTO >= :DATA_DE AND T.DATA_ABASTECIMENTO < :DATA_ATE"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_DE AND :DATA_ATE"),
             QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
             QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
 }
