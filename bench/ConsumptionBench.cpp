@@ -1,10 +1,20 @@
 // What the "Consumo" tab costs to open: a year of daily supplies of 500 vehicles (about 180,000 lines, the
 // sizes given as arguments otherwise: vehicles, then supplies per vehicle) loaded once on the demo database,
-// then the tab shown for the whole year and for its last month: the report read and the grid filled. A third
-// argument names a database file to keep the history in, reused as it is when it exists (for profiling the
-// reading alone).
+// then the tab shown for the whole year, its last month and its last day: the report read and the grid
+// filled. A third argument names a database file to keep the history in, reused as it is when it exists
+// (for profiling the reading alone).
+//
+// Each period is timed in phases, each one the difference between two runs that stop at successive steps:
+//  - floor: the statement the report runs, over the stretch it reads, its rows read into plain structs;
+//  - history: the report's supplies read and put in order (ConsumptionHistory), less the floor;
+//  - warnings: the whole report (rows, warnings, medians), less the history;
+//  - grid: the tab opened (the report read again and the grid and chart filled), less the report.
+#include "epta/core/ConsumptionHistory.h"
 #include "epta/core/ConsumptionReport.h"
+#include "epta/core/DateBounds.h"
 #include "epta/core/EptaStatements.h"
+#include "epta/core/FuelWarnings.h"
+#include "epta/core/SupplyFacts.h"
 #include "epta/core/SupplyImporter.h"
 #include "epta/screens/ConsumoTab.h"
 #include "erpdb/ErpDb.h"
@@ -48,6 +58,25 @@ void load(platform::db::Query& mapping, double id, const QStringList& lines) {
     epta::SupplyImporter importer(items, {.company = 1, .productMapping = &mapping, .movementTypeSet = true});
     importer.setWarningsEnabled(false);
     importer.load(lines);
+}
+
+// The floor: the report's statement over the stretch it reads, from a month before `from` to `to` and, for
+// the period's plates, as far back as their history goes (`back` days more), its rows copied into plain
+// structs and nothing else.
+std::size_t floorRead(const QDateTime& from, const QDateTime& to, int back) {
+    platform::db::Query stretch;
+    stretch.sql().setLines(epta::EptaStatements::abastecimentosDoConsumo());
+    stretch.paramByName(QStringLiteral("DATA_DE"))
+        .setAsDateTime(
+            epta::DateBounds::sameMomentFrom(from.addDays(-epta::FuelWarnings::kPriceDays - back)));
+    stretch.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(epta::DateBounds::sameMomentTo(to));
+    stretch.open();
+    const epta::SupplyFactsReader reader(stretch);
+    std::vector<epta::SupplyFacts> rows;
+    rows.reserve(std::size_t(stretch.recordCount()));
+    for (int row = 0; row < stretch.recordCount(); ++row)
+        rows.push_back(reader.at(row));
+    return rows.size();
 }
 
 } // namespace
@@ -103,23 +132,38 @@ int main(int argc, char** argv) {
                 seconds(built));
 
     const QDate last = first.addDays(perVehicle - 1);
-    std::printf("%-14s %10s %14s %14s\n", "period", "rows", "report ms", "tab ms");
+    // How far back before the month ahead of a period the report reads: each plate's latest supplies, one a
+    // day here.
+    const int back = int(std::ceil(epta::ConsumptionHistory::kPlateHistory * 1.25));
+    std::printf("%-12s %6s %8s %9s %10s %11s %8s %9s\n", "period", "rows", "read", "floor ms", "history ms",
+                "warnings ms", "grid ms", "total ms");
     for (const auto& [name, from] :
-         {std::pair{"whole year", first}, std::pair{"last month", last.addDays(-29)}}) {
-        const auto read = Clock::now();
-        const auto rows = epta::ConsumptionReport::read(1, QDateTime(from, QTime(0, 0)),
-                                                        QDateTime(last, QTime(23, 59, 59)));
-        const double readMs = seconds(read) * 1000;
+         {std::pair{"whole year", first}, std::pair{"last month", last.addDays(-29)},
+          std::pair{"last day", last}}) {
+        const QDateTime start(from, QTime(0, 0));
+        const QDateTime end = epta::DateBounds::endOfDay(last);
+        auto mark = Clock::now();
+        const std::size_t read = floorRead(start, end, from == first ? 0 : back);
+        const double floorMs = seconds(mark) * 1000;
+
+        mark = Clock::now();
+        epta::ConsumptionHistory::read(1, start, end).history().byPlate(); // read and put in order
+        const double historyMs = seconds(mark) * 1000;
+
+        mark = Clock::now();
+        const auto rows = epta::ConsumptionReport::read(1, start, end);
+        const double reportMs = seconds(mark) * 1000;
 
         epta::ConsumoTab tab;
         tab.resize(1200, 800);
         tab.show();
         QCoreApplication::processEvents();
-        const auto opened = Clock::now();
+        mark = Clock::now();
         tab.mostrar(1, from, last);
         QCoreApplication::processEvents();
-        const double tabMs = seconds(opened) * 1000;
-        std::printf("%-14s %10zu %14.0f %14.0f\n", name, rows.size(), readMs, tabMs);
+        const double tabMs = seconds(mark) * 1000;
+        std::printf("%-12s %6zu %8zu %9.0f %10.0f %11.0f %8.0f %9.0f\n", name, rows.size(), read, floorMs,
+                    historyMs - floorMs, reportMs - historyMs, tabMs - reportMs, tabMs);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // importer as the detail screen loads them.
 #include "epta/core/ConsumptionReport.h"
 
+#include "epta/core/ConsumptionHistory.h"
 #include "epta/core/ConsumptionSeries.h"
 #include "epta/core/ConsumptionTable.h"
 #include "epta/core/DateBounds.h"
@@ -10,6 +11,7 @@
 #include "erpdb/DataSetBuilder.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/UpdateSql.h"
+#include "support/ErpEngineFixture.h"
 #include "support/ErpFixture.h"
 #include "support/QtPrinters.h"
 
@@ -40,6 +42,26 @@ erpdb::SupplyRecord supply(const char* plate, int day, double odometer, double l
     static std::int64_t receipt = 1000;
     r.receipt = ++receipt;
     return r;
+}
+
+// A new import of `company` in `situacao` holding `records`, loaded by the importer in the order given.
+void loadImport(erpdb::DataSetBuilder& data, Query& mapping, const QList<erpdb::SupplyRecord>& records,
+                const QString& situacao, int company, bool warnings = true) {
+    const double id = double(data.importHeader({.company = company, .situacao = situacao}));
+    Query items;
+    platform::db::UpdateSql update;
+    epta::SupplyImporter::setUpItems(items, update, [id] { return id; });
+    items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(id);
+    items.open();
+    epta::SupplyImporter importer(
+        items, {.company = double(company), .productMapping = &mapping, .movementTypeSet = true});
+    importer.setWarningsEnabled(warnings);
+    QStringList lines;
+    for (erpdb::SupplyRecord r : records) {
+        r.company = company;
+        lines << QString::fromLatin1(erpdb::formatSupplyLine(r));
+    }
+    importer.load(lines);
 }
 
 class ConsumptionReportTest : public testsupport::ErpFixture {
@@ -73,20 +95,7 @@ protected:
     // A new import of `company` in `situacao` with `records` loaded by the importer, in the order given.
     void load(const QList<erpdb::SupplyRecord>& records, const QString& situacao = QStringLiteral("P"),
               int company = 1) {
-        const double id = double(data->importHeader({.company = company, .situacao = situacao}));
-        Query items;
-        platform::db::UpdateSql update;
-        epta::SupplyImporter::setUpItems(items, update, [id] { return id; });
-        items.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(id);
-        items.open();
-        epta::SupplyImporter importer(
-            items, {.company = double(company), .productMapping = &mapping, .movementTypeSet = true});
-        QStringList lines;
-        for (erpdb::SupplyRecord r : records) {
-            r.company = company;
-            lines << QString::fromLatin1(erpdb::formatSupplyLine(r));
-        }
-        importer.load(lines);
+        loadImport(*data, mapping, records, situacao, company);
     }
 
     static std::vector<ConsumptionRow> report(int company, int firstDay, int lastDay) {
@@ -217,5 +226,103 @@ TEST_F(ConsumptionReportTest, AnEmptyPeriodHasNoRows) {
     load({supply("ABC1234", 0, 10000, 50), supply("ABC1234", 1, 10500, 50)});
     EXPECT_TRUE(report(1, 10, 20).empty());
 }
+
+// What the report weighs, read in a few statements on each engine: each plate's latest supplies before the
+// month ahead of the period, however far back they lie, and everything from that month on.
+class ConsumptionHistoryTest : public testsupport::ErpEngineFixture {
+protected:
+    void SetUp() override {
+        ErpEngineFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data->company(1, QStringLiteral("Transportes São João Ltda"))
+            .company(2, QStringLiteral("Expresso Serra Azul"))
+            .material(kDiesel, QStringLiteral("ÓLEO DIESEL S10"))
+            .movementType(10, QStringLiteral("REQ"))
+            .settings(10, dir.path(QStringLiteral("epta")))
+            .employee(101, QStringLiteral("João"))
+            .productMapping(QStringLiteral("001"), QStringLiteral("DIESEL"), kDiesel);
+        mapping.sql().setLines(epta::EptaStatements::deParaProdutos());
+        mapping.open();
+    }
+    void TearDown() override {
+        mapping.close();
+        ErpEngineFixture::TearDown();
+    }
+    Query mapping;
+};
+
+TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadHoweverFarBack) {
+    // The period: days 200 to 204; the month ahead of it from day 170.
+    constexpr int kFrom = 200, kTo = 204, kMonthAhead = kFrom - epta::FuelWarnings::kPriceDays;
+    QList<erpdb::SupplyRecord> loaded; // what the imports that are not cancelled hold
+    QList<erpdb::SupplyRecord> file;
+    const auto take = [&](const char* plate, int day, int hour) {
+        erpdb::SupplyRecord r = supply(plate, day, 100000 + 10.0 * day, 1);
+        r.moment = r.moment.addSecs(3600 * (hour - 8));
+        file << r;
+        loaded << r;
+    };
+    // More plates than are read one by one, each with more supplies before the month than are weighed, a
+    // supply every day and a half.
+    for (int p = 0; p <= epta::ConsumptionHistory::kFewPlates; ++p)
+        for (int step = 0; 3 * step / 2 <= kTo; ++step)
+            if (3 * step / 2 < kFrom - 40 || 3 * step / 2 >= kFrom - 20) // and none for a while before
+                take(QStringLiteral("LNG%1").arg(p, 4, 10, QLatin1Char('0')).toLatin1().constData(),
+                     3 * step / 2, 8 + 12 * (step % 2));
+    // One supplied once a month, for two years before the period.
+    for (int day = kFrom - 720; day <= kFrom; day += 30)
+        take("RAR0001", day, 9);
+    // One only before the month and one only after it: nothing to read before the month for the latter.
+    take("OLD0001", kMonthAhead - 5, 10);
+    take("NEW0001", kFrom + 1, 10);
+    loadImport(*data, mapping, file, QStringLiteral("I"), 1, false);
+    // Left out: a cancelled import's supply.
+    loadImport(*data, mapping, {supply("LNG0000", kMonthAhead - 2, 1, 1)}, QStringLiteral("C"), 1, false);
+    // Kept, as the load weighs it: another company's supply of the same plate; and, not being of the period's
+    // plates, the other company's plate of the period brings no earlier history of its own.
+    erpdb::SupplyRecord other = supply("LNG0001", kMonthAhead - 1, 1, 1);
+    other.moment = other.moment.addSecs(1800);
+    const erpdb::SupplyRecord otherEarly = supply("OTH0001", kMonthAhead - 60, 1, 1);
+    const erpdb::SupplyRecord otherLate = supply("OTH0001", kFrom + 2, 1, 1);
+    loadImport(*data, mapping, {other, otherEarly, otherLate}, QStringLiteral("P"), 2, false);
+    loaded << other << otherLate;
+
+    const QDateTime from(QDate(2024, 3, 1).addDays(kFrom), QTime(0, 0));
+    const QDateTime to = epta::DateBounds::endOfDay(QDate(2024, 3, 1).addDays(kTo));
+    const epta::ConsumptionHistory read = epta::ConsumptionHistory::read(1, from, to);
+
+    // Expected: each plate's supplies from the month ahead on, and before it its latest ones up to the
+    // number weighed.
+    const QDateTime monthAhead = from.addDays(-epta::FuelWarnings::kPriceDays);
+    std::map<QString, QList<QDateTime>> expected;
+    std::map<QString, int> before;
+    std::sort(loaded.begin(), loaded.end(),
+              [](const erpdb::SupplyRecord& a, const erpdb::SupplyRecord& b) { return a.moment > b.moment; });
+    for (const erpdb::SupplyRecord& r : loaded) {
+        const QString plate = r.plate;
+        if (r.moment >= monthAhead ||
+            (plate != QStringLiteral("OLD0001") && plate != QStringLiteral("OTH0001") &&
+             before[plate]++ < epta::ConsumptionHistory::kPlateHistory))
+            expected[plate].prepend(r.moment);
+    }
+    std::map<QString, QList<QDateTime>> got;
+    for (auto it = read.history().byPlate().cbegin(); it != read.history().byPlate().cend(); ++it)
+        for (const epta::FuelSupply& s : it.value())
+            got[it.key()] << s.moment;
+    EXPECT_EQ(got.size(), expected.size());
+    for (const auto& [plate, moments] : expected) {
+        SCOPED_TRACE(plate.toStdString());
+        EXPECT_EQ(got[plate], moments);
+    }
+    // The last 100 before the month ahead, none in its first ten days, then one a day and a half from day
+    // 180.
+    EXPECT_EQ(got[QStringLiteral("LNG0000")].size(), epta::ConsumptionHistory::kPlateHistory + 17);
+    EXPECT_EQ(got[QStringLiteral("RAR0001")].size(), 25);
+    EXPECT_EQ(read.materialName(kDiesel), QStringLiteral("ÓLEO DIESEL S10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsumptionHistoryTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "epta/core/FuelWarnings.h"
 
+#include "epta/core/LocalMoments.h"
+#include "epta/core/RangeMedian.h"
 #include "support/QtPrinters.h"
 
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -288,6 +292,200 @@ TEST(FuelWarnings, MedianOfOddAndEvenCounts) {
     EXPECT_DOUBLE_EQ(FuelWarnings::median({3, 1, 2}), 2);
     EXPECT_DOUBLE_EQ(FuelWarnings::median({4, 1, 3, 2}), 2.5);
     EXPECT_DOUBLE_EQ(FuelWarnings::median({7}), 7);
+}
+
+// The index's median of every stretch of a list against a plain median of the same values: repeated values,
+// a single value repeated, an odd and an even count in every stretch.
+TEST(RangeMedian, EveryStretchAsAPlainMedian) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cents(580, 620);
+    std::vector<double> prices(67);
+    for (double& p : prices)
+        p = cents(random) / 100.0 + 0.0005; // repeated values among distinct ones
+    for (const std::vector<double>& values :
+         {prices, std::vector<double>(9, 5.899), std::vector<double>{6.1}}) {
+        const epta::RangeMedian index(values);
+        for (std::size_t first = 0; first < values.size(); ++first)
+            for (std::size_t last = first + 1; last <= values.size(); ++last) {
+                const std::vector<double> stretch(values.begin() + std::ptrdiff_t(first),
+                                                  values.begin() + std::ptrdiff_t(last));
+                ASSERT_EQ(index.median(first, last), FuelWarnings::median(stretch)) << first << ".." << last;
+                std::vector<double> sorted = stretch;
+                std::sort(sorted.begin(), sorted.end());
+                const std::size_t k = (last - first) / 3;
+                ASSERT_EQ(index.kth(first, last, k), sorted[k]) << first << ".." << last;
+            }
+    }
+}
+
+// The station's median over a window, asked for a table of windows, against the plain median of the prices
+// the window holds: asked twice, first before the index is built and then from it.
+TEST(FuelHistory, TheStationsMedianOverAWindowIsThePlainMedianOfItsPrices) {
+    struct Price {
+        int hour;     // after kStart
+        double price; // the unit price
+        const char* key;
+        double source = 1;
+    };
+    // Given out of order; "b" is given again by an older import with another price, which replaces it, and
+    // "c" by a newer one, which does not.
+    const std::vector<Price> given = {
+        {5, 6.05, "e"}, {1, 6.01, "a"},    {3, 6.20, "c"},    {2, 6.10, "b"}, {4, 5.90, "d"}, {7, 6.30, "g"},
+        {6, 6.00, "f"}, {2, 6.15, "b", 0}, {3, 9.99, "c", 2}, {8, 6.00, "h"}, {9, 6.40, "i"},
+    };
+    FuelHistory history;
+    std::map<QString, Price> kept; // what the history should keep: the oldest import's copy of each key
+    for (const Price& p : given) {
+        FuelSupply s = supply(0, 0, 10);
+        s.moment = kStart.addSecs(3600 * p.hour);
+        s.unitPrice = p.price;
+        s.key = QString::fromLatin1(p.key);
+        s.source = p.source;
+        history.add(s);
+        if (!kept.contains(s.key) || kept.at(s.key).source > p.source)
+            kept[s.key] = p;
+    }
+    // Another product and another station at the same moments stay apart.
+    for (int hour = 1; hour <= 9; ++hour) {
+        FuelSupply other = supply(0, 0, 10);
+        other.moment = kStart.addSecs(3600 * hour);
+        other.unitPrice = 50;
+        other.product = QStringLiteral("02");
+        history.add(other);
+        other.product = QStringLiteral("01");
+        other.station = 8;
+        history.add(other);
+    }
+
+    struct Window {
+        const char* name;
+        int from, to; // hours after kStart: from inclusive, to exclusive
+        std::size_t count;
+    };
+    const Window windows[] = {
+        {"all nine (odd)", 0, 24, 9},
+        {"eight (even), the last hour's excluded", 0, 9, 8},
+        {"from an hour on the dot, included", 2, 5, 3},
+        {"two", 3, 5, 2},
+        {"one", 4, 5, 1},
+        {"empty, between hours", 10, 12, 0},
+        {"empty, an hour excluded at both ends", 4, 4, 0},
+        {"the replaced price's hour alone", 2, 3, 1},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Window& w : windows) {
+            SCOPED_TRACE(std::string(w.name) + (round == 0 ? " (plain)" : " (indexed)"));
+            std::vector<double> inside;
+            for (const auto& [key, p] : kept)
+                if (p.hour >= w.from && p.hour < w.to)
+                    inside.push_back(p.price);
+            ASSERT_EQ(inside.size(), w.count);
+            const auto got = history.stationPriceMedian(supply(0, 0, 10),
+                                                        kStart.addSecs(3600 * w.from).toMSecsSinceEpoch(),
+                                                        kStart.addSecs(3600 * w.to).toMSecsSinceEpoch());
+            EXPECT_EQ(got.count, w.count);
+            if (w.count > 0) {
+                EXPECT_EQ(got.median, FuelWarnings::median(inside));
+            }
+        }
+    // The replacing copy's price stands, the newer import's does not.
+    EXPECT_EQ(history
+                  .stationPriceMedian(supply(0, 0, 10), kStart.addSecs(3600 * 2).toMSecsSinceEpoch(),
+                                      kStart.addSecs(3600 * 4).toMSecsSinceEpoch())
+                  .median,
+              (6.15 + 6.20) / 2);
+    // A price given after the index was built is weighed too.
+    FuelSupply late = supply(0, 0, 10);
+    late.moment = kStart.addSecs(3600 * 4 + 60);
+    late.unitPrice = 7;
+    late.key = QStringLiteral("late");
+    history.add(late);
+    for (int round = 0; round < 2; ++round) {
+        const auto got =
+            history.stationPriceMedian(supply(0, 0, 10), kStart.addSecs(3600 * 4).toMSecsSinceEpoch(),
+                                       kStart.addSecs(3600 * 6).toMSecsSinceEpoch());
+        EXPECT_EQ(got.count, 3u);
+        EXPECT_EQ(got.median, 6.05);
+    }
+}
+
+// Supplies given out of time order come out in time order, equal moments in the order given, whether asked
+// between the additions or after them.
+TEST(FuelHistory, OutOfOrderSuppliesInTimeOrderEqualMomentsAsGiven) {
+    const int days[] = {5, 1, 3, 3, 0, 5, 2, 3, 4, 1};
+    for (bool askBetween : {false, true}) {
+        FuelHistory history;
+        for (std::size_t i = 0; i < std::size(days); ++i) {
+            FuelSupply s = supply(days[i], 1000 + double(i), 10);
+            history.add(s);
+            if (askBetween)
+                history.plateBefore(s.plate, s.moment);
+        }
+        QStringList order;
+        for (const FuelSupply& s : history.byPlate().value(QStringLiteral("ABC1234")))
+            order << QStringLiteral("%1:%2").arg(kStart.daysTo(s.moment)).arg(s.odometer - 1000);
+        EXPECT_EQ(order.join(QLatin1Char(' ')), QStringLiteral("0:4 1:1 1:9 2:6 3:2 3:3 3:7 4:8 5:0 5:5"))
+            << askBetween;
+        EXPECT_EQ(history.plateBefore(QStringLiteral("ABC1234"), kStart.addDays(3)).size(), 4u);
+    }
+}
+
+// Local moments converted with the zone consulted once a day agree with QDateTime's own conversion, also on
+// the days the clocks changed: at midnight in São Paulo (4 November 2018 began at 01:00; on 16 February 2019
+// 23:00 to 23:59 came twice), in the small hours in New York (10 March and 3 November 2024).
+TEST(LocalMoments, AsQDateTimeAcrossClockChanges) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    struct Zone {
+        const char* name;
+        std::vector<QDate> days;
+        QDate summer, winter;
+        int summerUtcNoon, winterUtcNoon; // the UTC hour of the local noon
+    };
+    const Zone zones[] = {
+        {"America/Sao_Paulo",
+         {QDate(2018, 11, 3), QDate(2018, 11, 4), QDate(2018, 11, 5), QDate(2019, 2, 15), QDate(2019, 2, 16),
+          QDate(2019, 2, 17)},
+         QDate(2018, 12, 4),
+         QDate(2019, 3, 19),
+         14,
+         15},
+        {"America/New_York",
+         {QDate(2024, 3, 9), QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 11, 2), QDate(2024, 11, 3),
+          QDate(2024, 11, 4)},
+         QDate(2024, 7, 1),
+         QDate(2024, 12, 1),
+         16,
+         17},
+    };
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.name);
+        qputenv("TZ", zone.name);
+        tzset();
+        epta::LocalMoments clock;
+        int checked = 0;
+        for (const QDate& day : zone.days)
+            for (int minute = 0; minute < 24 * 60; minute += 13) {
+                const QDateTime moment(day, QTime(0, 0).addSecs(60 * minute));
+                if (!moment.isValid())
+                    continue; // a clock time the change skipped
+                EXPECT_EQ(clock.msecs(moment), moment.toMSecsSinceEpoch()) << moment.toString().toStdString();
+                EXPECT_EQ(clock.daysBefore(moment, 30), moment.addDays(-30).toMSecsSinceEpoch())
+                    << moment.toString().toStdString();
+                ++checked;
+            }
+        EXPECT_GT(checked, 600);
+        // The zone in force: a summer day is an hour nearer UTC than a winter one.
+        constexpr qint64 kDay = 24 * 3600 * 1000;
+        EXPECT_EQ(clock.msecs(QDateTime(zone.summer, QTime(12, 0))) % kDay, zone.summerUtcNoon * 3600 * 1000);
+        EXPECT_EQ(clock.msecs(QDateTime(zone.winter, QTime(12, 0))) % kDay, zone.winterUtcNoon * 3600 * 1000);
+    }
+    EXPECT_EQ(epta::LocalMoments().msecs(QDateTime()), std::numeric_limits<qint64>::min());
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace

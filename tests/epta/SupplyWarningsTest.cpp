@@ -722,6 +722,12 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"the import's lines", epta::EptaStatements::itens(),
          "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
          "(ID_IMPORTACAO_DADOS_EPTA=?)"},
+        {"the consumption report's supplies of a stretch", epta::EptaStatements::abastecimentosDoConsumo(),
+         byImport},
+        {"each import's first supply, for the consumption report",
+         epta::EptaStatements::primeiroAbastecimentoDasImportacoes(),
+         "USING COVERING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
+         "(ID_IMPORTACAO_DADOS_EPTA=?)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

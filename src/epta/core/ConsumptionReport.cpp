@@ -1,6 +1,6 @@
 #include "ConsumptionReport.h"
 
-#include "ConsumptionWarnings.h"
+#include "ConsumptionHistory.h"
 #include "FuelWarnings.h"
 #include "platform/db/Query.h"
 
@@ -11,9 +11,6 @@
 namespace epta {
 
 namespace {
-
-// No import is left out: the report weighs every import that is not cancelled.
-constexpr double kNoImport = -1;
 
 // The ERP's vehicle of each plate (without blanks).
 QHash<QString, QString> vehicles() {
@@ -51,12 +48,9 @@ void ConsumptionReport::sort(std::vector<ConsumptionRow>& rows) {
 }
 
 std::vector<ConsumptionRow> ConsumptionReport::read(int company, const QDateTime& from, const QDateTime& to) {
-    ConsumptionWarnings fuel(kNoImport);
-    fuel.prepare(from, to, {});
-    QSet<QString> plates;
-    for (auto it = fuel.history().byPlate().cbegin(); it != fuel.history().byPlate().cend(); ++it)
-        plates.insert(it.key());
-    fuel.prepare(from, to, plates); // each plate's latest supplies before the period
+    const ConsumptionHistory fuel = ConsumptionHistory::read(company, from, to);
+    const qint64 first = FuelSupply::msecsOf(from);
+    const qint64 last = FuelSupply::msecsOf(to);
 
     const QHash<QString, QString> vehicleOf = vehicles();
     std::map<std::pair<QString, qint64>, ConsumptionRow> rows;
@@ -67,7 +61,7 @@ std::vector<ConsumptionRow> ConsumptionReport::read(int company, const QDateTime
         for (const FuelSupply& supply : supplies) {
             const FuelSupply* before = previous.value(supply.material);
             previous.insert(supply.material, &supply);
-            if (supply.material == 0 || supply.moment < from || supply.moment > to ||
+            if (supply.material == 0 || *supply.msecs < first || *supply.msecs > last ||
                 supply.company.value_or(-1) != company)
                 continue;
             ConsumptionRow& row = rows[{supply.plate, supply.material}];

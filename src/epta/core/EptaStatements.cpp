@@ -566,4 +566,36 @@ QStringList objetoCusto() {
             QStringLiteral(" WHERE ATIVO = 1 AND CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO")};
 }
 
+// Every supply of the imports that are not cancelled from DATA_DE to DATA_ATE, import by import, for the
+// consumption report: its period and the month before it, then, going back, the plates' earlier supplies. The
+// report binds bounds half a second off the stored moments, which are whole seconds, so that adjoining
+// stretches never read a moment twice; the order by import keeps the engine on the lines' index, which leads
+// with the import.
+QStringList abastecimentosDoConsumo() {
+    return {QStringLiteral(
+                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
+            QStringLiteral(
+                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
+            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
+            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO BETWEEN :DATA_DE AND :DATA_ATE"),
+            QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I")),
+            QStringLiteral(" ORDER BY I.ID_IMPORTACAO_DADOS_EPTA")};
+}
+
+// The earliest supply of each import that is not cancelled (DATA_ABASTECIMENTO, null for an empty import),
+// each one the first entry of the import's part of the lines' index: how far back there is anything to read.
+QStringList primeiroAbastecimentoDasImportacoes() {
+    return {QStringLiteral("SELECT I.ID_IMPORTACAO_DADOS_EPTA,"),
+            QStringLiteral(
+                "       (SELECT MIN(T.DATA_ABASTECIMENTO) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral(
+                "         WHERE T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA) DATA_ABASTECIMENTO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
+            QStringLiteral(" WHERE ") + naoCancelada(QStringLiteral("I"))};
+}
+
 } // namespace epta::EptaStatements

@@ -119,6 +119,12 @@ QStringList veiculoPorCodigo();
 QStringList contaContabil();
 // The description of an active cost object (CODIGO_OBJETO_CUSTO).
 QStringList objetoCusto();
+// Every supply (the columns of abastecimentosParaConsumo) of the imports that are not cancelled with
+// DATA_ABASTECIMENTO BETWEEN DATA_DE AND DATA_ATE, ordered by import.
+QStringList abastecimentosDoConsumo();
+// Each import that is not cancelled (ID_IMPORTACAO_DADOS_EPTA) with its earliest supply's moment
+// (DATA_ABASTECIMENTO), null when it has none.
+QStringList primeiroAbastecimentoDasImportacoes();
 
 } // namespace EptaStatements
 } // namespace epta

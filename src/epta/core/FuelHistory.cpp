@@ -1,92 +1,171 @@
 #include "FuelHistory.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace epta {
 
 namespace {
 
-QString number(const std::optional<double>& value) {
-    return value ? QString::number(*value, 'g', 17) : QString();
+bool earlier(const FuelSupply& a, const FuelSupply& b) {
+    return *a.msecs < *b.msecs;
 }
 
 } // namespace
 
-QString FuelHistory::stationKey(const FuelSupply& supply) {
-    return number(supply.company) + QLatin1Char('|') + number(supply.station) + QLatin1Char('|') +
-           supply.product;
+FuelHistory::StationKey FuelHistory::stationKey(const FuelSupply& supply) {
+    return {supply.company, supply.station, supply.product};
 }
 
-void FuelHistory::add(const FuelSupply& supply) {
-    if (!supply.key.isEmpty()) {
-        const auto kept = m_byKey.constFind(supply.key);
+void FuelHistory::add(const FuelSupply& given) {
+    if (!given.key.isEmpty()) {
+        const auto kept = m_byKey.constFind(given.key);
         if (kept != m_byKey.constEnd()) {
-            if (kept->source <= supply.source)
+            if (kept->source <= given.source)
                 return;
-            remove(*kept);
+            remove(given.key, *kept);
         }
-        m_byKey.insert(supply.key, supply);
+        m_byKey.insert(given.key, {given.source, given.plate});
     }
-    // A supply at the same moment as others goes after them: the order given decides between equals.
-    std::vector<FuelSupply>& plate = m_byPlate[supply.plate];
-    const auto at =
-        std::upper_bound(plate.begin(), plate.end(), supply.moment,
-                         [](const QDateTime& moment, const FuelSupply& s) { return moment < s.moment; });
-    plate.insert(at, supply);
+    FuelSupply supply = given;
+    if (!supply.msecs)
+        supply.msecs = m_clock.msecs(supply.moment);
 
-    if (!supply.station || supply.unitPrice <= 0 || !supply.moment.isValid())
+    // Appended; the order given decides between equal moments when the plate is next put in order.
+    std::vector<FuelSupply>& plate = m_byPlate[supply.plate];
+    if (!plate.empty() && *supply.msecs < *plate.back().msecs && !m_inOrder.contains(supply.plate))
+        m_inOrder.insert(supply.plate, plate.size());
+    plate.push_back(supply);
+
+    if (!supply.station || supply.unitPrice <= 0 || !std::isfinite(supply.unitPrice) ||
+        !supply.moment.isValid())
         return;
-    std::vector<Price>& prices = m_byStation[stationKey(supply)];
-    const Price price{supply.moment.toMSecsSinceEpoch(), supply.unitPrice, supply.key};
-    const auto priceAt = std::upper_bound(prices.begin(), prices.end(), price.when,
-                                          [](qint64 when, const Price& p) { return when < p.when; });
-    prices.insert(priceAt, price);
+    Station& station = m_stations[stationKey(supply)];
+    if (station.sorted == station.prices.size() &&
+        (station.prices.empty() || station.prices.back().when <= *supply.msecs))
+        ++station.sorted;
+    station.prices.push_back({*supply.msecs, supply.unitPrice, supply.key});
+    ++station.version;
 }
 
-void FuelHistory::remove(const FuelSupply& supply) {
-    std::vector<FuelSupply>& plate = m_byPlate[supply.plate];
-    const auto sameMoment =
-        std::equal_range(plate.begin(), plate.end(), supply,
-                         [](const FuelSupply& a, const FuelSupply& b) { return a.moment < b.moment; });
-    const auto found = std::find_if(sameMoment.first, sameMoment.second,
-                                    [&](const FuelSupply& s) { return s.key == supply.key; });
-    if (found != sameMoment.second)
-        plate.erase(found);
-    const auto station = m_byStation.find(stationKey(supply));
-    if (station == m_byStation.end())
+void FuelHistory::remove(const QString& key, const Kept& kept) {
+    putInOrder(kept.plate);
+    std::vector<FuelSupply>& plate = m_byPlate[kept.plate];
+    const auto found =
+        std::find_if(plate.begin(), plate.end(), [&](const FuelSupply& s) { return s.key == key; });
+    if (found == plate.end())
         return;
-    const qint64 when = supply.moment.toMSecsSinceEpoch();
-    std::vector<Price>& prices = *station;
+    const FuelSupply gone = *found;
+    plate.erase(found);
+    const auto station = m_stations.find(stationKey(gone));
+    if (station == m_stations.end())
+        return;
+    putInOrder(*station);
+    std::vector<Price>& prices = station->prices;
     const auto price = std::find_if(prices.begin(), prices.end(),
-                                    [&](const Price& p) { return p.when == when && p.key == supply.key; });
-    if (price != prices.end())
-        prices.erase(price);
+                                    [&](const Price& p) { return p.when == *gone.msecs && p.key == key; });
+    if (price == prices.end())
+        return;
+    prices.erase(price);
+    station->sorted = prices.size();
+    ++station->version;
 }
 
-std::span<const FuelSupply> FuelHistory::plateBefore(const QString& plate, const QDateTime& moment) const {
+void FuelHistory::putInOrder(const QString& plate) const {
+    const auto unsorted = m_inOrder.find(plate);
+    if (unsorted == m_inOrder.end())
+        return;
+    std::vector<FuelSupply>& supplies = m_byPlate[plate];
+    const auto middle = supplies.begin() + std::ptrdiff_t(*unsorted);
+    // Both sorts keep equals in the order given, and the merge puts the earlier given ones first.
+    std::stable_sort(middle, supplies.end(), earlier);
+    std::inplace_merge(supplies.begin(), middle, supplies.end(), earlier);
+    m_inOrder.erase(unsorted);
+}
+
+void FuelHistory::putInOrder(Station& station) {
+    if (station.sorted == station.prices.size())
+        return;
+    const auto byWhen = [](const Price& a, const Price& b) { return a.when < b.when; };
+    const auto middle = station.prices.begin() + std::ptrdiff_t(station.sorted);
+    std::stable_sort(middle, station.prices.end(), byWhen);
+    std::inplace_merge(station.prices.begin(), middle, station.prices.end(), byWhen);
+    station.sorted = station.prices.size();
+}
+
+const QHash<QString, std::vector<FuelSupply>>& FuelHistory::byPlate() const {
+    while (!m_inOrder.isEmpty())
+        putInOrder(m_inOrder.begin().key());
+    return m_byPlate;
+}
+
+std::span<const FuelSupply> FuelHistory::plateBefore(const QString& plate, qint64 moment) const {
     const auto found = m_byPlate.constFind(plate);
     if (found == m_byPlate.constEnd())
         return {};
+    putInOrder(plate);
     const std::vector<FuelSupply>& supplies = *found;
     const auto end = std::lower_bound(supplies.begin(), supplies.end(), moment,
-                                      [](const FuelSupply& s, const QDateTime& m) { return s.moment < m; });
+                                      [](const FuelSupply& s, qint64 m) { return *s.msecs < m; });
     return {supplies.data(), std::size_t(end - supplies.begin())};
+}
+
+const FuelHistory::Station* FuelHistory::station(const FuelSupply& supply) const {
+    const auto found = m_stations.find(stationKey(supply));
+    if (found == m_stations.end())
+        return nullptr;
+    putInOrder(*found);
+    return &*found;
 }
 
 std::vector<double> FuelHistory::stationPrices(const FuelSupply& supply, const QDateTime& from,
                                                const QDateTime& to) const {
     std::vector<double> result;
-    const auto found = m_byStation.constFind(stationKey(supply));
-    if (found == m_byStation.constEnd())
+    const Station* found = station(supply);
+    if (!found)
         return result;
-    const std::vector<Price>& prices = *found;
     const qint64 first = from.toMSecsSinceEpoch();
     const qint64 last = to.toMSecsSinceEpoch();
-    auto it = std::lower_bound(prices.begin(), prices.end(), first,
+    auto it = std::lower_bound(found->prices.begin(), found->prices.end(), first,
                                [](const Price& p, qint64 when) { return p.when < when; });
-    for (; it != prices.end() && it->when < last; ++it)
+    for (; it != found->prices.end() && it->when < last; ++it)
         result.push_back(it->unitPrice);
     return result;
+}
+
+FuelHistory::PriceMedian FuelHistory::stationPriceMedian(const FuelSupply& supply, qint64 from,
+                                                         qint64 to) const {
+    const auto found = m_stations.find(stationKey(supply));
+    if (found == m_stations.end())
+        return {};
+    Station& s = *found;
+    putInOrder(s);
+    const auto byWhen = [](const Price& p, qint64 when) { return p.when < when; };
+    const std::size_t first =
+        std::size_t(std::lower_bound(s.prices.begin(), s.prices.end(), from, byWhen) - s.prices.begin());
+    const std::size_t last =
+        std::max(first, std::size_t(std::lower_bound(s.prices.begin(), s.prices.end(), to, byWhen) -
+                                    s.prices.begin()));
+    if (first == last)
+        return {};
+    // The index pays once the prices settle: asked twice with no price given in between. A load that
+    // gives a supply, then asks about it, then gives the next, takes the median of the few it needs.
+    if (s.indexedAt != s.version && s.askedAt == s.version) {
+        std::vector<double> values;
+        values.reserve(s.prices.size());
+        for (const Price& p : s.prices)
+            values.push_back(p.unitPrice);
+        s.index = RangeMedian(values);
+        s.indexedAt = s.version;
+    }
+    s.askedAt = s.version;
+    if (s.indexedAt == s.version)
+        return {last - first, s.index.median(first, last)};
+    std::vector<double> values;
+    values.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i)
+        values.push_back(s.prices[i].unitPrice);
+    return {last - first, RangeMedian::of(std::move(values))};
 }
 
 } // namespace epta

@@ -1,6 +1,7 @@
 #include "FuelWarnings.h"
 
 #include "BrazilianNumber.h"
+#include "RangeMedian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,13 +17,7 @@ constexpr double kMsPerHour = 3600.0 * 1000.0;
 } // namespace
 
 double FuelWarnings::median(std::vector<double> values) {
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(middle), values.end());
-    const double upper = values[middle];
-    if (values.size() % 2 != 0)
-        return upper;
-    const double lower = *std::max_element(values.begin(), values.begin() + std::ptrdiff_t(middle));
-    return (lower + upper) / 2;
+    return RangeMedian::of(std::move(values));
 }
 
 QString FuelWarnings::consumptionText(const Consumption& consumption, double median) {
@@ -63,7 +58,12 @@ QString FuelWarnings::materialText(qint64 material, const QString& name, int sup
 
 std::vector<FuelWarnings::Finding>
 FuelWarnings::findings(const FuelSupply& supply, const FuelHistory& history, const QString& materialName) {
-    const std::span<const FuelSupply> before = history.plateBefore(supply.plate, supply.moment);
+    if (!supply.msecs) { // its moment converted once rather than by every rule
+        FuelSupply timed = supply;
+        timed.msecs = history.msecsOf(supply.moment);
+        return findings(timed, history, materialName);
+    }
+    const std::span<const FuelSupply> before = history.plateBefore(supply.plate, supply.when());
     // The plate's earlier supplies of the same material, the latest first, as far back as the rules weigh:
     // the quantity's supplies, and enough of them for the consumption's (a vehicle's history grows with
     // every file, and each line would otherwise walk all of it).
@@ -154,7 +154,7 @@ std::optional<QString> FuelWarnings::odometerWarning(const FuelSupply& supply,
         !supply.moment.isValid())
         return std::nullopt;
     const double distance = supply.odometer - previous.odometer;
-    const double hours = double(previous.moment.msecsTo(supply.moment)) / kMsPerHour;
+    const double hours = double(supply.when() - previous.when()) / kMsPerHour;
     if (!(distance > kKmPerHour * hours + kKmAllowed))
         return std::nullopt;
     return odometerText(distance, hours);
@@ -163,11 +163,13 @@ std::optional<QString> FuelWarnings::odometerWarning(const FuelSupply& supply,
 std::optional<QString> FuelWarnings::priceWarning(const FuelSupply& supply, const FuelHistory& history) {
     if (supply.unitPrice <= 0 || !supply.station || !supply.moment.isValid())
         return std::nullopt;
-    const std::vector<double> prices =
-        history.stationPrices(supply, supply.moment.addDays(-kPriceDays), supply.moment);
-    if (int(prices.size()) < kLeastHistory)
+    // Calendar days back, as the clerk counts them: across a change of the clocks a month is not 30 times 24
+    // hours.
+    const FuelHistory::PriceMedian prices =
+        history.stationPriceMedian(supply, history.daysBefore(supply.moment, kPriceDays), supply.when());
+    if (prices.count < std::size_t(kLeastHistory))
         return std::nullopt;
-    const double usual = median(prices);
+    const double usual = prices.median;
     if (!(std::abs(supply.unitPrice - usual) > kPriceTolerance * usual))
         return std::nullopt;
     return priceText(supply.unitPrice, usual);
