@@ -605,6 +605,42 @@ TEST_P(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheS
     }
 }
 
+TEST_P(FuelWarningsOnDatabaseTest, APlatesHistoryIsReadBackAcrossAGapWhateverOrderItWasImportedIn) {
+    // A plate with more supplies before the period than the rules read: 120 a day apart at 10 km/l three
+    // years ago, then, after the gap, three more at 10 km/l just before the file's line, which runs at
+    // 6,90 km/l. The three recent ones give too few consumptions: the line is weighed against the old ones
+    // only if the history is read back past the gap. The history stands in imports loaded newest first, each
+    // one in reverse order of time, with a cancelled import's supply in the gap.
+    const QString plate = QStringLiteral("GAP0001");
+    std::int64_t receipt = 52000;
+    const auto record = [&](const QDateTime& at, double odometer) {
+        erpdb::SupplyRecord r = supply(++receipt);
+        r.plate = plate;
+        r.station = 90;
+        r.moment = at;
+        r.odometer = odometer;
+        r.quantity = 50;
+        r.total = 275;
+        return r;
+    };
+    QList<erpdb::SupplyRecord> old, recent;
+    const QDateTime oldStart(QDate(2021, 2, 1), QTime(8, 0));
+    for (int i = 0; i < 120; ++i)
+        old.prepend(record(oldStart.addDays(i), 10000 + 500.0 * i));
+    const QDateTime recentStart(QDate(2024, 6, 1), QTime(8, 0));
+    for (int i = 0; i < 3; ++i)
+        recent.prepend(record(recentStart.addDays(i), 10000 + 500.0 * (120 + i)));
+    load(recent);
+    load(old);
+    load({record(QDateTime(QDate(2023, 1, 10), QTime(8, 0)), 99000)}, QStringLiteral("C"));
+    const erpdb::SupplyRecord last = record(recentStart.addDays(3), 10000 + 500.0 * 122 + 345);
+    const QStringList expected{
+        QStringLiteral("- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).")};
+    const Loaded loaded = load({last});
+    EXPECT_EQ(loaded.warnings[0], expected);
+    EXPECT_EQ(checkStored(loaded.importId)[0], expected) << "\"Validar Erros\" finds the same";
+}
+
 TEST_P(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
     // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
     QList<erpdb::SupplyRecord> history;
@@ -715,6 +751,7 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
         {"a plate's latest supplies, for the consumption",
          epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate},
+        {"a plate's first supply", epta::EptaStatements::primeiroAbastecimentoDaPlaca(), byPlate},
         {"a period's supplies, for the consumption", epta::EptaStatements::abastecimentosParaConsumo(),
          byImport},
         {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),

@@ -5,6 +5,9 @@
 #include "FuelWarnings.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace epta {
 
 using platform::db::Query;
@@ -92,7 +95,8 @@ bool ConsumptionWarnings::ready(const QString& plate, const QDateTime& moment) c
     return period && readBefore != m_plateReadBefore.constEnd() && *readBefore >= period->first;
 }
 
-void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates) {
+void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates,
+                                  const std::function<void(const Query&)>& alsoRead) {
     if (!from.isValid() || !to.isValid())
         return;
     // The month before the period too: the stations' prices, and the plates' supplies up to the period.
@@ -107,6 +111,8 @@ void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, co
         period.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(DateBounds::sameMomentTo(to));
         period.open();
         addRows(period);
+        if (alsoRead)
+            alsoRead(period);
         m_periods.add(first.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
     }
     // Each plate's latest supplies before the period read, where they were not read up to its start.
@@ -119,17 +125,60 @@ void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, co
 }
 
 void ConsumptionWarnings::readPlate(const QString& plate, qint64 before) {
-    Query latest;
-    latest.setName(QStringLiteral("qryAbastecimentosAnterioresDaPlaca"));
-    latest.sql().setLines(EptaStatements::abastecimentosAnterioresDaPlaca());
-    latest.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-    latest.paramByName(QStringLiteral("PLACA")).setAsString(plate);
-    latest.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE"))
-        .setAsDateTime(DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(before)));
-    latest.paramByName(QStringLiteral("QUANTIDADE")).setAsInteger(kPlateHistory);
-    latest.open();
-    addRows(latest);
+    // The plate's supplies are read backwards in stretches of time, each one wider than the one before, until
+    // they hold enough or nothing older is stored: however long the plate's history, about as many are read
+    // as the rules weigh. Of what was read only the latest are kept, so what the rules see does not depend on
+    // how wide the stretches came out.
+    struct Read {
+        SupplyFacts supply;
+        double import = 0;
+    };
+    std::vector<Read> read;
+    Query stretch;
+    stretch.setName(QStringLiteral("qryAbastecimentosAnterioresDaPlaca"));
+    stretch.sql().setLines(EptaStatements::abastecimentosAnterioresDaPlaca());
+    QDateTime end = DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(before));
+    std::optional<QDateTime> first; // the plate's first stored supply, read once a stretch falls short
+    qint64 days = kFirstStretchDays;
+    while (true) {
+        const QDateTime start = end.addDays(-days);
+        stretch.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+        stretch.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+        stretch.paramByName(QStringLiteral("DATA_DESDE")).setAsDateTime(start);
+        stretch.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE")).setAsDateTime(end);
+        stretch.open();
+        const SupplyFactsReader facts(stretch);
+        const int import = stretch.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).index();
+        for (int row = 0; row < stretch.recordCount(); ++row)
+            read.push_back({facts.at(row), stretch.valueAt(row, import).toDouble()});
+        stretch.close();
+        if (read.size() >= std::size_t(kPlateHistory))
+            break;
+        if (!first)
+            first = firstSupplyOf(plate);
+        if (!first->isValid() || *first >= start)
+            break;
+        end = start;
+        days *= kStretchGrowth;
+    }
+    // The latest first; of supplies of one moment the order read decides, as the engine would.
+    const auto latest = [](const Read& a, const Read& b) { return a.supply.moment > b.supply.moment; };
+    std::stable_sort(read.begin(), read.end(), latest);
+    if (read.size() > std::size_t(kPlateHistory))
+        read.resize(std::size_t(kPlateHistory));
+    for (const Read& r : read)
+        add(r.supply, QStringLiteral("item %1").arg(r.supply.item), r.import);
     m_plateReadBefore.insert(plate, before);
+}
+
+QDateTime ConsumptionWarnings::firstSupplyOf(const QString& plate) const {
+    Query first;
+    first.setName(QStringLiteral("qryPrimeiroAbastecimentoDaPlaca"));
+    first.sql().setLines(EptaStatements::primeiroAbastecimentoDaPlaca());
+    first.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+    first.open();
+    const platform::db::Field& moment = first.fieldByName(QStringLiteral("DATA_ABASTECIMENTO"));
+    return first.isEmpty() || moment.isNull() ? QDateTime() : moment.asDateTime();
 }
 
 void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place) {
