@@ -688,6 +688,50 @@ TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
     EXPECT_FALSE(SupplyWarnings::isWarning(QStringLiteral("- Atenção! Frentista")));
 }
 
+TEST_P(SupplyWarningsTest, ALineReadFromTheFileIsTheSupplyTheLoadStores) {
+    // The consumption rules take note of a file's lines before the load stores them, from their text: what
+    // they read must be what the stored line holds, or a line would be weighed twice or against another.
+    erpdb::SupplyRecord full = supply(987654, QTime(21, 7, 33));
+    full.plate = QStringLiteral("XYZ9876");
+    full.odometer = 123456.7;
+    full.hourMeter = 0;
+    full.company = 1;
+    full.station = 12;
+    full.tank = 3;
+    full.pump = 4;
+    full.nozzle = 5;
+    full.quantity = 61.234;
+    full.unitPrice = 5.789;
+    full.total = 354.48;
+    erpdb::SupplyRecord hours = supply(987655, QTime(5, 0, 1));
+    hours.plate = QStringLiteral("AB 1234"); // blanks are not part of a plate
+    hours.hourMeter = 4321.5;
+    hours.product = QStringLiteral("002");
+    hours.total = 0;
+    const QList<erpdb::SupplyRecord> records{full, hours};
+    const Loaded loaded = load(records);
+    Query stored;
+    stored.sql().setLines(epta::EptaStatements::itens());
+    stored.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(loaded.importId));
+    stored.open();
+    ASSERT_EQ(stored.recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const epta::SupplyFacts kept = epta::SupplyFacts::at(stored, row);
+        const epta::SupplyFacts read = epta::SupplyFacts::fromLine(line(records[row]));
+        EXPECT_EQ(read.identity(), kept.identity());
+        EXPECT_EQ(read.plate, kept.plate);
+        EXPECT_EQ(read.product, kept.product);
+        EXPECT_EQ(read.moment, kept.moment);
+        for (const auto member :
+             {&epta::SupplyFacts::company, &epta::SupplyFacts::station, &epta::SupplyFacts::tank,
+              &epta::SupplyFacts::pump, &epta::SupplyFacts::nozzle, &epta::SupplyFacts::receipt,
+              &epta::SupplyFacts::odometer, &epta::SupplyFacts::hourMeter, &epta::SupplyFacts::quantity,
+              &epta::SupplyFacts::unitPrice, &epta::SupplyFacts::total})
+            EXPECT_EQ(read.*member, kept.*member);
+    }
+}
+
 TEST_P(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProductsApart) {
     QList<erpdb::SupplyRecord> file;
     erpdb::SupplyRecord a = supply(901);

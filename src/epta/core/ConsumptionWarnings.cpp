@@ -3,6 +3,7 @@
 #include "DateBounds.h"
 #include "EptaStatements.h"
 #include "FuelWarnings.h"
+#include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>
@@ -11,6 +12,15 @@
 namespace epta {
 
 using platform::db::Query;
+
+namespace {
+
+// A stored line of another import, for the rules: what tells it apart when it has no identity.
+QString itemKey(qint64 item) {
+    return QStringLiteral("item %1").arg(item);
+}
+
+} // namespace
 
 ConsumptionWarnings::ConsumptionWarnings(double importId) : m_importId(importId) {
     readMapping();
@@ -62,7 +72,8 @@ void ConsumptionWarnings::addRows(const Query& rows) {
     const int import = rows.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).index();
     for (int row = 0; row < rows.recordCount(); ++row) {
         const SupplyFacts supply = facts.at(row);
-        add(supply, QStringLiteral("item %1").arg(supply.item), rows.valueAt(row, import).toDouble());
+        addKeyed(
+            supply, [&supply] { return itemKey(supply.item); }, rows.valueAt(row, import).toDouble());
     }
 }
 
@@ -167,7 +178,8 @@ void ConsumptionWarnings::readPlate(const QString& plate, qint64 before) {
     if (read.size() > std::size_t(kPlateHistory))
         read.resize(std::size_t(kPlateHistory));
     for (const Read& r : read)
-        add(r.supply, QStringLiteral("item %1").arg(r.supply.item), r.import);
+        addKeyed(
+            r.supply, [&r] { return itemKey(r.supply.item); }, r.import);
     m_plateReadBefore.insert(plate, before);
 }
 
@@ -178,18 +190,37 @@ QDateTime ConsumptionWarnings::firstSupplyOf(const QString& plate) const {
     first.paramByName(QStringLiteral("PLACA")).setAsString(plate);
     first.open();
     const platform::db::Field& moment = first.fieldByName(QStringLiteral("DATA_ABASTECIMENTO"));
-    return first.isEmpty() || moment.isNull() ? QDateTime() : moment.asDateTime();
+    if (first.isEmpty() || moment.isNull())
+        return {};
+    // An aggregate of a date comes back as the stored day number where the driver cannot tell its type.
+    const QVariant value = moment.value();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    bool isNumber = false;
+    const double day = value.toDouble(&isNumber);
+    return isNumber ? platform::db::fromJulianDay(day) : moment.asDateTime();
 }
 
 void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place) {
     add(line, place, m_importId);
 }
 
+void ConsumptionWarnings::addLine(const SupplyFacts& line, int number) {
+    addKeyed(
+        line, [number] { return QStringLiteral("line %1").arg(number); }, m_importId);
+}
+
 void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place, double import) {
+    addKeyed(
+        line, [&place] { return place; }, import);
+}
+
+template <typename Place>
+void ConsumptionWarnings::addKeyed(const SupplyFacts& line, const Place& place, double import) {
     if (line.plate.isEmpty() || !line.moment.isValid())
         return;
     const QString identity = line.identity();
-    m_history.add(supplyOf(line, identity.isEmpty() ? place : identity, import));
+    m_history.add(supplyOf(line, identity.isEmpty() ? place() : identity, import));
 }
 
 QStringList ConsumptionWarnings::check(const SupplyFacts& line) {

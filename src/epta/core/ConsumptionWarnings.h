@@ -29,6 +29,8 @@ public:
                  const std::function<void(const platform::db::Query&)>& alsoRead = {});
     // Takes note of a line of this import (`place` tells it apart when it has no identity: its line).
     void add(const SupplyFacts& line, const QString& place);
+    // Takes note of line `number` (from 1) of this import.
+    void addLine(const SupplyFacts& line, int number);
     // The line's warnings against everything noted before its moment. A line outside what was prepared
     // reads what it needs on its own.
     QStringList check(const SupplyFacts& line);
@@ -50,6 +52,9 @@ private:
     // Takes note of a supply of `import`. A supply imported twice (the same identity) counts once, as it
     // stands in the oldest import.
     void add(const SupplyFacts& line, const QString& place, double import);
+    // The same, with what tells the supply apart: its identity, or `place()` when it has none (made only
+    // then: every line of a load is noted).
+    template <typename Place> void addKeyed(const SupplyFacts& line, const Place& place, double import);
     void addRows(const platform::db::Query& rows);
     FuelSupply supplyOf(const SupplyFacts& line, const QString& key, double import) const;
 

@@ -17,11 +17,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("- Aviso: ");
 
-// A line of this import, for the consumption rules: what tells it apart when it has no identity.
-QString lineKey(int number) {
-    return QStringLiteral("line %1").arg(number);
-}
-
 // The moment to the second: the stored day fraction may land a hair before it.
 qint64 seconds(const QDateTime& value) {
     return value.date().toJulianDay() * 86400 + qRound64(value.time().msecsSinceStartOfDay() / 1000.0);
@@ -228,7 +223,7 @@ void SupplyWarnings::remember(const SupplyFacts& line, int number) {
         m_seen.note(fingerprint(key), number); // the first line that held it
     addReading(line);
     if (m_consumption) {
-        m_consumption->add(line, lineKey(number));
+        m_consumption->addLine(line, number);
         noted(number, number);
     }
 }
@@ -243,7 +238,7 @@ void SupplyWarnings::foresee(const QStringList& fileLines, int firstNumber) {
         return;
     int number = firstNumber;
     for (const QString& line : fileLines)
-        m_consumption->add(SupplyFacts::fromLine(line), lineKey(number++));
+        m_consumption->addLine(SupplyFacts::fromLine(line), number++);
     noted(firstNumber, number - 1);
 }
 
@@ -291,7 +286,7 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
     if (m_consumption) {
         warnings << m_consumption->check(line);
         if (number > m_notedThrough)
-            m_consumption->add(line, lineKey(number));
+            m_consumption->addLine(line, number);
     }
 
     if (!warnings.isEmpty())
@@ -312,7 +307,7 @@ void SupplyWarnings::prepareFor(const Query& items) {
         plates.insert(line.plate);
         addReading(line);
         if (m_consumption)
-            m_consumption->add(line, lineKey(row + 1));
+            m_consumption->addLine(line, row + 1);
     }
     if (m_consumption)
         noted(1, items.recordCount());
