@@ -463,6 +463,8 @@ class FuelWarningsOnDatabaseTest : public SupplyWarningsTest {
 protected:
     void SetUp() override {
         SupplyWarningsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->material(1002, QStringLiteral("ARLA 32"))
             .productMapping(QStringLiteral("003"), QStringLiteral("ARLA"), 1002);
         mapping.close();
