@@ -463,6 +463,8 @@ class FuelWarningsOnDatabaseTest : public SupplyWarningsTest {
 protected:
     void SetUp() override {
         SupplyWarningsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         data->material(1002, QStringLiteral("ARLA 32"))
             .productMapping(QStringLiteral("003"), QStringLiteral("ARLA"), 1002);
         mapping.close();
@@ -605,6 +607,42 @@ TEST_P(FuelWarningsOnDatabaseTest, EachRuleSpeaksOnlyPastItsThresholdAgainstTheS
     }
 }
 
+TEST_P(FuelWarningsOnDatabaseTest, APlatesHistoryIsReadBackAcrossAGapWhateverOrderItWasImportedIn) {
+    // A plate with more supplies before the period than the rules read: 120 a day apart at 10 km/l three
+    // years ago, then, after the gap, three more at 10 km/l just before the file's line, which runs at
+    // 6,90 km/l. The three recent ones give too few consumptions: the line is weighed against the old ones
+    // only if the history is read back past the gap. The history stands in imports loaded newest first, each
+    // one in reverse order of time, with a cancelled import's supply in the gap.
+    const QString plate = QStringLiteral("GAP0001");
+    std::int64_t receipt = 52000;
+    const auto record = [&](const QDateTime& at, double odometer) {
+        erpdb::SupplyRecord r = supply(++receipt);
+        r.plate = plate;
+        r.station = 90;
+        r.moment = at;
+        r.odometer = odometer;
+        r.quantity = 50;
+        r.total = 275;
+        return r;
+    };
+    QList<erpdb::SupplyRecord> old, recent;
+    const QDateTime oldStart(QDate(2021, 2, 1), QTime(8, 0));
+    for (int i = 0; i < 120; ++i)
+        old.prepend(record(oldStart.addDays(i), 10000 + 500.0 * i));
+    const QDateTime recentStart(QDate(2024, 6, 1), QTime(8, 0));
+    for (int i = 0; i < 3; ++i)
+        recent.prepend(record(recentStart.addDays(i), 10000 + 500.0 * (120 + i)));
+    load(recent);
+    load(old);
+    load({record(QDateTime(QDate(2023, 1, 10), QTime(8, 0)), 99000)}, QStringLiteral("C"));
+    const erpdb::SupplyRecord last = record(recentStart.addDays(3), 10000 + 500.0 * 122 + 345);
+    const QStringList expected{
+        QStringLiteral("- Aviso: consumo de 6,90 km/l abaixo de 70% da mediana do veículo (10,00 km/l).")};
+    const Loaded loaded = load({last});
+    EXPECT_EQ(loaded.warnings[0], expected);
+    EXPECT_EQ(checkStored(loaded.importId)[0], expected) << "\"Validar Erros\" finds the same";
+}
+
 TEST_P(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
     // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
     QList<erpdb::SupplyRecord> history;
@@ -650,6 +688,50 @@ TEST(SupplyWarningTexts, NumbersAreWrittenAsABrazilianClerkWritesThem) {
                              "(100.000,25 em 31/12/2024)."));
     EXPECT_TRUE(SupplyWarnings::isWarning(SupplyWarnings::totalText(1)));
     EXPECT_FALSE(SupplyWarnings::isWarning(QStringLiteral("- Atenção! Frentista")));
+}
+
+TEST_P(SupplyWarningsTest, ALineReadFromTheFileIsTheSupplyTheLoadStores) {
+    // The consumption rules take note of a file's lines before the load stores them, from their text: what
+    // they read must be what the stored line holds, or a line would be weighed twice or against another.
+    erpdb::SupplyRecord full = supply(987654, QTime(21, 7, 33));
+    full.plate = QStringLiteral("XYZ9876");
+    full.odometer = 123456.7;
+    full.hourMeter = 0;
+    full.company = 1;
+    full.station = 12;
+    full.tank = 3;
+    full.pump = 4;
+    full.nozzle = 5;
+    full.quantity = 61.234;
+    full.unitPrice = 5.789;
+    full.total = 354.48;
+    erpdb::SupplyRecord hours = supply(987655, QTime(5, 0, 1));
+    hours.plate = QStringLiteral("AB 1234"); // blanks are not part of a plate
+    hours.hourMeter = 4321.5;
+    hours.product = QStringLiteral("002");
+    hours.total = 0;
+    const QList<erpdb::SupplyRecord> records{full, hours};
+    const Loaded loaded = load(records);
+    Query stored;
+    stored.sql().setLines(epta::EptaStatements::itens());
+    stored.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(double(loaded.importId));
+    stored.open();
+    ASSERT_EQ(stored.recordCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const epta::SupplyFacts kept = epta::SupplyFacts::at(stored, row);
+        const epta::SupplyFacts read = epta::SupplyFacts::fromLine(line(records[row]));
+        EXPECT_EQ(read.identity(), kept.identity());
+        EXPECT_EQ(read.plate, kept.plate);
+        EXPECT_EQ(read.product, kept.product);
+        EXPECT_EQ(read.moment, kept.moment);
+        for (const auto member :
+             {&epta::SupplyFacts::company, &epta::SupplyFacts::station, &epta::SupplyFacts::tank,
+              &epta::SupplyFacts::pump, &epta::SupplyFacts::nozzle, &epta::SupplyFacts::receipt,
+              &epta::SupplyFacts::odometer, &epta::SupplyFacts::hourMeter, &epta::SupplyFacts::quantity,
+              &epta::SupplyFacts::unitPrice, &epta::SupplyFacts::total})
+            EXPECT_EQ(read.*member, kept.*member);
+    }
 }
 
 TEST_P(SupplyWarningsTest, TheSummaryTotalsEachErpMaterialAndLeavesUnmappedProductsApart) {
@@ -715,6 +797,7 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
         {"a plate's latest supplies, for the consumption",
          epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate},
+        {"a plate's first supply", epta::EptaStatements::primeiroAbastecimentoDaPlaca(), byPlate},
         {"a period's supplies, for the consumption", epta::EptaStatements::abastecimentosParaConsumo(),
          byImport},
         {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),

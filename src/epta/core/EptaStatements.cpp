@@ -388,26 +388,33 @@ QStringList hodometroAnterior() {
     return hodometroDaPlaca(QStringLiteral("SELECT MAX(T.HODOMETRO) HODOMETRO"), QString());
 }
 
-// A plate's latest supplies in the imports that are not cancelled, before a moment, the latest first: what
-// the consumption rules weigh the plate's first lines of a period against. Numbered per plate so that
-// only the latest few are read, however long the plate's history.
+// A plate's supplies in the imports that are not cancelled within a stretch of time before a moment: what the
+// consumption rules weigh the plate's first lines of a period against. The caller widens the stretch until it
+// holds enough of them, so that a long history is never read whole; the plate leads the index it reads, and
+// the moment is in it too, so only the stretch's lines are fetched.
 QStringList abastecimentosAnterioresDaPlaca() {
-    return {QStringLiteral("SELECT * FROM ("),
-            QStringLiteral(
+    return {QStringLiteral(
                 "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
             QStringLiteral(
                 "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
             QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
-            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO,"),
-            QStringLiteral("       ROW_NUMBER() OVER (ORDER BY T.DATA_ABASTECIMENTO DESC) ORDEM"),
+            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
             QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA"),
+            QStringLiteral("   AND T.DATA_ABASTECIMENTO >= :DATA_DESDE"),
             QStringLiteral("   AND T.DATA_ABASTECIMENTO < :DATA_ABASTECIMENTO_DE"),
             QStringLiteral("   AND T.ID_IMPORTACAO_DADOS_EPTA <> :ID_IMPORTACAO_DADOS_EPTA"),
-            QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I")),
-            QStringLiteral(") A WHERE ORDEM <= :QUANTIDADE")};
+            QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I"))};
+}
+
+// Every import counts here, cancelled or not: the moment only tells where a plate's history cannot go on, and
+// the plate's index holds it, so no line is fetched for it.
+QStringList primeiroAbastecimentoDaPlaca() {
+    return {QStringLiteral("SELECT MIN(T.DATA_ABASTECIMENTO) DATA_ABASTECIMENTO"),
+            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+            QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA")};
 }
 
 // Every supply of the imports that are not cancelled within a period, import by import: the stations'
@@ -420,7 +427,7 @@ QStringList abastecimentosParaConsumo() {
             QStringLiteral(
                 "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
             QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
-            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
+            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO, I.SITUACAO"),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),

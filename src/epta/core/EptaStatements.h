@@ -81,10 +81,13 @@ QStringList abastecimentosNoPeriodo();
 QStringList hodometroAnterior();
 // The latest moment (DATA_ABASTECIMENTO) before DATA_ABASTECIMENTO_DE at which that plate read HODOMETRO.
 QStringList dataHodometroAnterior();
-// A plate's latest supplies in the other imports before a moment (at most :QUANTIDADE), for the consumption
-// rules.
+// A plate without blanks' (PLACA) supplies in the other imports from DATA_DESDE up to, not including,
+// DATA_ABASTECIMENTO_DE, for the consumption rules.
 QStringList abastecimentosAnterioresDaPlaca();
-// The other imports' supplies within a period, for the consumption rules.
+// The moment of the plate's (PLACA) first supply in any import, cancelled or not; null when there is none.
+QStringList primeiroAbastecimentoDaPlaca();
+// The other imports' supplies within a period (DATA_DE to DATA_ATE) with their import's state, the oldest
+// import first: for the consumption rules, and for the other warnings when they read a period with them.
 QStringList abastecimentosParaConsumo();
 // How many lines of the import (QUANTIDADE) are supplies another import that is not cancelled holds.
 QStringList abastecimentosJaImportados();

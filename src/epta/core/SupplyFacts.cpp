@@ -4,7 +4,6 @@
 #include "platform/db/JulianDay.h"
 #include "platform/db/RegionalSettings.h"
 
-#include <QHash>
 #include <QStringList>
 #include <cmath>
 
@@ -89,32 +88,32 @@ SupplyFacts SupplyFacts::at(const Query& items, int row) {
 }
 
 SupplyFacts SupplyFacts::fromLine(const QString& line) {
+    // Only the columns the warnings read are cut out: every line of a file comes through here before the
+    // load stores it.
     using Number = std::optional<double> SupplyFacts::*;
-    static const QHash<QString, Number> numbers{
-        {QStringLiteral("CODIGO_EMPRESA"), &SupplyFacts::company},
-        {QStringLiteral("NUMERO_POSTO"), &SupplyFacts::station},
-        {QStringLiteral("NUMERO_TANQUE"), &SupplyFacts::tank},
-        {QStringLiteral("NUMERO_BOMBA"), &SupplyFacts::pump},
-        {QStringLiteral("NUMERO_BICO"), &SupplyFacts::nozzle},
-        {QStringLiteral("NUMERO_CUPOM"), &SupplyFacts::receipt},
-        {QStringLiteral("HODOMETRO"), &SupplyFacts::odometer},
-        {QStringLiteral("HORIMETRO"), &SupplyFacts::hourMeter},
-        {QStringLiteral("QUANTIDADE"), &SupplyFacts::quantity},
-        {QStringLiteral("VALOR_UNITARIO"), &SupplyFacts::unitPrice},
-        {QStringLiteral("VALOR_TOTAL_ABASTECIMENTO"), &SupplyFacts::total}};
+    static constexpr std::pair<const char*, Number> kNumbers[] = {
+        {"CODIGO_EMPRESA", &SupplyFacts::company},
+        {"NUMERO_POSTO", &SupplyFacts::station},
+        {"NUMERO_TANQUE", &SupplyFacts::tank},
+        {"NUMERO_BOMBA", &SupplyFacts::pump},
+        {"NUMERO_BICO", &SupplyFacts::nozzle},
+        {"NUMERO_CUPOM", &SupplyFacts::receipt},
+        {"HODOMETRO", &SupplyFacts::odometer},
+        {"HORIMETRO", &SupplyFacts::hourMeter},
+        {"QUANTIDADE", &SupplyFacts::quantity},
+        {"VALOR_UNITARIO", &SupplyFacts::unitPrice},
+        {"VALOR_TOTAL_ABASTECIMENTO", &SupplyFacts::total}};
     const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
+    const auto field = [&](const char* column) {
+        return SupplyFileReader::field(line, QLatin1StringView(column));
+    };
     SupplyFacts facts;
-    for (const auto& [column, text] : SupplyFileReader::fields(line)) {
-        if (const Number member = numbers.value(column))
-            facts.*member = regional.parseNumber(text.trimmed());
-        else if (column == QLatin1String("IDENTIFICACAO_VEICULO"))
-            facts.plate = QString(text).remove(QLatin1Char(' '));
-        else if (column == QLatin1String("IDENTIFICADOR_PRODUTO"))
-            facts.product = text;
-        else if (column == QLatin1String("DATA_ABASTECIMENTO"))
-            if (const auto moment = regional.parseDateAndTime(text))
-                facts.moment = QDateTime(moment->first, moment->second);
-    }
+    for (const auto& [column, member] : kNumbers)
+        facts.*member = regional.parseNumber(field(column).trimmed());
+    facts.plate = field("IDENTIFICACAO_VEICULO").remove(QLatin1Char(' '));
+    facts.product = field("IDENTIFICADOR_PRODUTO");
+    if (const auto moment = regional.parseDateAndTime(field("DATA_ABASTECIMENTO")))
+        facts.moment = QDateTime(moment->first, moment->second);
     return facts;
 }
 

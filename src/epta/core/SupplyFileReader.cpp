@@ -98,16 +98,30 @@ QString SupplyFileReader::slice(const QString& line, int from, int width) {
     return line.mid(from - 1, width);
 }
 
+namespace {
+
+QString textOf(const QString& line, const Column& c) {
+    QString text = SupplyFileReader::slice(line, c.from, c.width);
+    if (c.from == 81)
+        text += QLatin1Char(' ') + SupplyFileReader::slice(line, 91, 8);
+    return text;
+}
+
+} // namespace
+
 QList<QPair<QString, QString>> SupplyFileReader::fields(const QString& line) {
     QList<QPair<QString, QString>> result;
     result.reserve(std::size(kColumns));
-    for (const Column& c : kColumns) {
-        QString text = slice(line, c.from, c.width);
-        if (c.from == 81)
-            text += QLatin1Char(' ') + slice(line, 91, 8);
-        result.append({QString::fromLatin1(c.name), text});
-    }
+    for (const Column& c : kColumns)
+        result.append({QString::fromLatin1(c.name), textOf(line, c)});
     return result;
+}
+
+QString SupplyFileReader::field(const QString& line, QLatin1StringView column) {
+    for (const Column& c : kColumns)
+        if (column == QLatin1StringView(c.name))
+            return textOf(line, c);
+    return {};
 }
 
 QString SupplyFileReader::fileName(const QString& path) {

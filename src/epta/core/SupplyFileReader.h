@@ -43,6 +43,8 @@ public:
     // The item columns and their texts in the order of the file; the date (81-90) and the time (91-98)
     // go to DATA_ABASTECIMENTO joined by one blank.
     static QList<QPair<QString, QString>> fields(const QString& line);
+    // The text of one item column of `line` as fields() gives it; empty for a column the layout lacks.
+    static QString field(const QString& line, QLatin1StringView column);
     // Positions 32-51 as they stand (the progress log names each line by it).
     static QString customIdentifier(const QString& line) { return slice(line, 32, 20); }
 

@@ -17,11 +17,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("- Aviso: ");
 
-// A line of this import, for the consumption rules: what tells it apart when it has no identity.
-QString lineKey(int number) {
-    return QStringLiteral("line %1").arg(number);
-}
-
 // The moment to the second: the stored day fraction may land a hair before it.
 qint64 seconds(const QDateTime& value) {
     return value.date().toJulianDay() * 86400 + qRound64(value.time().msecsSinceStartOfDay() / 1000.0);
@@ -129,31 +124,45 @@ void SupplyWarnings::prepare(const QDateTime& from, const QDateTime& to, const Q
     m_highestBefore.clear();
     m_preparedPlates = plates;
 
-    Query period;
-    period.setName(QStringLiteral("qryAbastecimentosNoPeriodo"));
-    period.sql().setLines(EptaStatements::abastecimentosNoPeriodo());
-    period.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-    period.paramByName(QStringLiteral("DATA_DE")).setAsDateTime(DateBounds::sameMomentFrom(from));
-    period.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(DateBounds::sameMomentTo(to));
-    period.open();
-    const auto field = [&](const char* name) {
-        return period.fieldByName(QString::fromLatin1(name)).index();
-    };
-    const int importKey = field("ID_IMPORTACAO_DADOS_EPTA");
-    const int state = field("SITUACAO");
-    const SupplyFactsReader supplies(period);
-    for (int row = 0; row < period.recordCount(); ++row) {
-        const SupplyFacts supply = supplies.at(row);
-        if (const QString key = supply.identity(); !key.isEmpty() && !m_otherSupplies.contains(key))
-            m_otherSupplies.insert(key, {qint64(period.valueAt(row, importKey).toDouble()),
-                                         period.valueAt(row, state).toString()});
-        if (plates.contains(supply.plate))
-            addReading(supply);
+    // The consumption rules read the other imports' supplies from a month before the period on: the
+    // period's are among them, and are taken from there rather than read twice.
+    bool periodRead = false;
+    if (m_consumption)
+        m_consumption->prepare(from, to, plates, [&](const Query& supplies) {
+            takeOtherSupplies(supplies);
+            periodRead = true;
+        });
+    if (!periodRead) {
+        Query period;
+        period.setName(QStringLiteral("qryAbastecimentosNoPeriodo"));
+        period.sql().setLines(EptaStatements::abastecimentosNoPeriodo());
+        period.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
+        period.paramByName(QStringLiteral("DATA_DE")).setAsDateTime(DateBounds::sameMomentFrom(from));
+        period.paramByName(QStringLiteral("DATA_ATE")).setAsDateTime(DateBounds::sameMomentTo(to));
+        period.open();
+        takeOtherSupplies(period);
     }
     for (const QString& plate : plates)
         m_highestBefore.insert(plate, otherImportsHighest(plate, from));
-    if (m_consumption)
-        m_consumption->prepare(from, to, plates);
+}
+
+void SupplyWarnings::takeOtherSupplies(const Query& supplies) {
+    const int importKey = supplies.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).index();
+    const int state = supplies.fieldByName(QStringLiteral("SITUACAO")).index();
+    const SupplyFactsReader reader(supplies);
+    for (int row = 0; row < supplies.recordCount(); ++row) {
+        const SupplyFacts supply = reader.at(row);
+        // Only the period's supplies: the rows may reach further back. A supply outside the period could not
+        // be one of its lines anyway (the moment is part of a supply), and its reading is among the highest
+        // before the period, which is read on its own.
+        if (!prepared(supply))
+            continue;
+        if (const QString key = supply.identity(); !key.isEmpty() && !m_otherSupplies.contains(key))
+            m_otherSupplies.insert(key, {qint64(supplies.valueAt(row, importKey).toDouble()),
+                                         supplies.valueAt(row, state).toString()});
+        if (m_preparedPlates.contains(supply.plate))
+            addReading(supply);
+    }
 }
 
 bool SupplyWarnings::prepared(const SupplyFacts& line) const {
@@ -213,8 +222,15 @@ void SupplyWarnings::remember(const SupplyFacts& line, int number) {
     if (const QString key = line.identity(); !key.isEmpty())
         m_seen.note(fingerprint(key), number); // the first line that held it
     addReading(line);
-    if (m_consumption)
-        m_consumption->add(line, lineKey(number));
+    if (m_consumption) {
+        m_consumption->addLine(line, number);
+        noted(number, number);
+    }
+}
+
+void SupplyWarnings::noted(int first, int last) {
+    if (first == m_notedThrough + 1 && last >= first)
+        m_notedThrough = last;
 }
 
 void SupplyWarnings::foresee(const QStringList& fileLines, int firstNumber) {
@@ -222,7 +238,8 @@ void SupplyWarnings::foresee(const QStringList& fileLines, int firstNumber) {
         return;
     int number = firstNumber;
     for (const QString& line : fileLines)
-        m_consumption->add(SupplyFacts::fromLine(line), lineKey(number++));
+        m_consumption->addLine(SupplyFacts::fromLine(line), number++);
+    noted(firstNumber, number - 1);
 }
 
 QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
@@ -265,10 +282,11 @@ QStringList SupplyWarnings::check(const SupplyFacts& line, int number) {
     }
 
     // The consumption rules weigh the line against what came before it in time; a line not foreseen is
-    // noted for the lines after it.
+    // noted for the lines after it (a foreseen one is already, as it is stored).
     if (m_consumption) {
         warnings << m_consumption->check(line);
-        m_consumption->add(line, lineKey(number));
+        if (number > m_notedThrough)
+            m_consumption->addLine(line, number);
     }
 
     if (!warnings.isEmpty())
@@ -289,8 +307,10 @@ void SupplyWarnings::prepareFor(const Query& items) {
         plates.insert(line.plate);
         addReading(line);
         if (m_consumption)
-            m_consumption->add(line, lineKey(row + 1));
+            m_consumption->addLine(line, row + 1);
     }
+    if (m_consumption)
+        noted(1, items.recordCount());
     m_allReadingsKnown = true;
     prepare(from, to, plates);
 }

@@ -109,6 +109,12 @@ private:
     // The highest reading of the plate in another import before `when`, with the latest moment of it.
     std::optional<Reading> otherImportsHighest(const QString& plate, const QDateTime& when);
     bool prepared(const SupplyFacts& line) const;
+    // Takes note of the supplies within the prepared period among `supplies` (the other imports' supplies,
+    // the oldest import first, with its state): their identities and the prepared plates' readings.
+    void takeOtherSupplies(const platform::db::Query& supplies);
+    // Lines `first` to `last` were noted for the consumption rules; only a run that follows the lines
+    // noted so far counts, so that every line up to m_notedThrough is known to be.
+    void noted(int first, int last);
     void addReading(const SupplyFacts& line);
 
     double m_importId;
@@ -127,6 +133,7 @@ private:
     bool m_allReadingsKnown = false; // every line's reading was taken before the first check
     FirstLineByDigest m_seen;        // supply's fingerprint -> first line of this import holding it
     std::optional<ConsumptionWarnings> m_consumption; // none while the options turn the rules off
+    int m_notedThrough = 0; // lines 1 to this one are noted for the consumption rules
     QHash<qint64, QStringList> m_byItem;
     int m_alreadyImported = 0;
 };
