@@ -50,16 +50,22 @@ std::vector<Row> readStretch(const QDateTime& from, const QDateTime& to, LocalMo
     return rowsOf(stretch, clock);
 }
 
-// The plate's latest `count` supplies before `before`.
-std::vector<Row> readPlate(const QString& plate, const QDateTime& before, int count, LocalMoments& clock) {
+// The plate's latest `count` supplies from `since` to `before`. A plate read this way is one of the few
+// rarely supplied ones, so its whole stretch is read and only the latest are kept.
+std::vector<Row> readPlate(const QString& plate, const QDateTime& since, const QDateTime& before, int count,
+                           LocalMoments& clock) {
     Query latest;
     latest.setName(QStringLiteral("qryAbastecimentosAnterioresDaPlaca"));
     latest.sql().setLines(EptaStatements::abastecimentosAnterioresDaPlaca());
     latest.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(kNoImport);
     latest.paramByName(QStringLiteral("PLACA")).setAsString(plate);
+    latest.paramByName(QStringLiteral("DATA_DESDE")).setAsDateTime(since);
     latest.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE")).setAsDateTime(before);
-    latest.paramByName(QStringLiteral("QUANTIDADE")).setAsInteger(count);
-    return rowsOf(latest, clock);
+    std::vector<Row> rows = rowsOf(latest, clock);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.msecs > b.msecs; });
+    if (rows.size() > std::size_t(count))
+        rows.resize(std::size_t(count));
+    return rows;
 }
 
 // The earliest supply of the imports that are not cancelled; invalid when there is none.
@@ -138,8 +144,8 @@ ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, 
     while (!shortOf.isEmpty() && earliest.isValid() && earliest < reached) {
         if (shortOf.size() <= kFewPlates) {
             for (const QString& plate : shortOf)
-                for (Row& row :
-                     readPlate(plate, reached, kPlateHistory - int(earlier.value(plate).size()), clock))
+                for (Row& row : readPlate(plate, earliest.addSecs(-1), reached,
+                                          kPlateHistory - int(earlier.value(plate).size()), clock))
                     earlier[plate].push_back(std::move(row));
             break;
         }
