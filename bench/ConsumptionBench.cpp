@@ -20,6 +20,7 @@
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
 #include "platform/db/Database.h"
+#include "platform/db/LocalZone.h"
 #include "platform/db/UpdateSql.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ std::size_t floorRead(const QDateTime& from, const QDateTime& to, int back) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::db::LocalZone::pin(); // as epta-host does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int vehicles = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 500;

@@ -40,6 +40,7 @@
 #include "epta/screens/TF_IntegracaoEPTADetalhe.h"
 #include "erpdb/ErpDb.h"
 #include "erpdb/SupplyFile.h"
+#include "platform/db/LocalZone.h"
 #include "platform/widgets/FileDialog.h"
 #include "platform/widgets/MessageBoxes.h"
 #include "platform/widgets/SpeedButton.h"
@@ -350,6 +351,7 @@ void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir,
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::db::LocalZone::pin(); // as epta-host does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;

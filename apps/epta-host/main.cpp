@@ -19,6 +19,7 @@
 #include "epta/core/DateBounds.h"
 #include "erpdb/ErpDb.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LocalZone.h"
 #include "shared/HandOver.h"
 
 #include <QApplication>
@@ -198,6 +199,7 @@ int runScreens(const HostOptions& options, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::db::LocalZone::pin();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
