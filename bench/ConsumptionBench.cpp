@@ -134,9 +134,11 @@ int main(int argc, char** argv) {
                 seconds(built));
 
     const QDate last = first.addDays(perVehicle - 1);
-    // How far back before the month ahead of a period the report reads: each plate's latest supplies, one a
-    // day here.
-    const int back = int(std::ceil(epta::ConsumptionHistory::kPlateHistory * 1.25));
+    // How far back before the month ahead of a period the report reads: as far as the warnings of each
+    // plate's first supply in the period look (the quantity's supplies, of which the month ahead holds one a
+    // day here), a quarter more for the pace not being even.
+    const int back =
+        int(std::ceil((epta::FuelWarnings::kQuantitySupplies - epta::FuelWarnings::kPriceDays) * 1.25));
     std::printf("%-12s %6s %8s %9s %10s %11s %8s %9s\n", "period", "rows", "read", "floor ms", "history ms",
                 "warnings ms", "grid ms", "total ms");
     for (const auto& [name, from] :

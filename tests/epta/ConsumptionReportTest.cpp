@@ -252,7 +252,7 @@ protected:
     Query mapping;
 };
 
-TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadHoweverFarBack) {
+TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadAsFarAsTheirWarningsLook) {
     // The period: days 200 to 204; the month ahead of it from day 170.
     constexpr int kFrom = 200, kTo = 204, kMonthAhead = kFrom - epta::FuelWarnings::kPriceDays;
     QList<erpdb::SupplyRecord> loaded; // what the imports that are not cancelled hold
@@ -292,8 +292,9 @@ TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadHoweve
     const QDateTime to = epta::DateBounds::endOfDay(QDate(2024, 3, 1).addDays(kTo));
     const epta::ConsumptionHistory read = epta::ConsumptionHistory::read(1, from, to);
 
-    // Expected: each plate's supplies from the month ahead on, and before it its latest ones up to the
-    // number weighed.
+    // Expected: each plate's supplies from the month ahead on, and before it as many of its latest ones as
+    // make the quantity's supplies before the period (every supply here has a consumption, and all are of
+    // one material).
     const QDateTime monthAhead = from.addDays(-epta::FuelWarnings::kPriceDays);
     std::map<QString, QList<QDateTime>> expected;
     std::map<QString, int> before;
@@ -301,9 +302,12 @@ TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadHoweve
               [](const erpdb::SupplyRecord& a, const erpdb::SupplyRecord& b) { return a.moment > b.moment; });
     for (const erpdb::SupplyRecord& r : loaded) {
         const QString plate = r.plate;
-        if (r.moment >= monthAhead ||
-            (plate != QStringLiteral("OLD0001") && plate != QStringLiteral("OTH0001") &&
-             before[plate]++ < epta::ConsumptionHistory::kPlateHistory))
+        const bool weighed = plate != QStringLiteral("OLD0001") && plate != QStringLiteral("OTH0001");
+        const bool kept =
+            r.moment >= from || (weighed && before[plate] < epta::FuelWarnings::kQuantitySupplies);
+        if (r.moment < from && weighed)
+            ++before[plate];
+        if (kept || r.moment >= monthAhead)
             expected[plate].prepend(r.moment);
     }
     std::map<QString, QList<QDateTime>> got;
@@ -315,9 +319,9 @@ TEST_P(ConsumptionHistoryTest, EachPlatesLatestSuppliesBeforeTheMonthAheadHoweve
         SCOPED_TRACE(plate.toStdString());
         EXPECT_EQ(got[plate], moments);
     }
-    // The last 100 before the month ahead, none in its first ten days, then one a day and a half from day
-    // 180.
-    EXPECT_EQ(got[QStringLiteral("LNG0000")].size(), epta::ConsumptionHistory::kPlateHistory + 17);
+    // The quantity's 50 before the period (with the month ahead's, none in its first ten days, then one a day
+    // and a half from day 180), and the period's.
+    EXPECT_EQ(got[QStringLiteral("LNG0000")].size(), epta::FuelWarnings::kQuantitySupplies + 3);
     EXPECT_EQ(got[QStringLiteral("RAR0001")].size(), 25);
     EXPECT_EQ(read.materialName(kDiesel), QStringLiteral("ÓLEO DIESEL S10"));
 }

@@ -2,6 +2,7 @@
 
 #include "epta/core/LocalMoments.h"
 #include "epta/core/RangeMedian.h"
+#include "epta/core/WarningsReach.h"
 #include "support/QtPrinters.h"
 
 #include <ctime>
@@ -433,6 +434,119 @@ TEST(FuelHistory, OutOfOrderSuppliesInTimeOrderEqualMomentsAsGiven) {
 // Local moments converted with the zone consulted once a day agree with QDateTime's own conversion, also on
 // the days the clocks changed: at midnight in São Paulo (4 November 2018 began at 01:00; on 16 February 2019
 // 23:00 to 23:59 came twice), in the small hours in New York (10 March and 3 November 2024).
+// How far back a plate's warnings look, given its earlier supplies the latest first.
+std::optional<std::size_t> reachOf(const std::vector<FuelSupply>& weighed,
+                                   const std::vector<FuelSupply>& earlier) {
+    epta::WarningsReach reach;
+    for (const FuelSupply& s : weighed)
+        reach.weigh(s);
+    std::vector<const FuelSupply*> latestFirst;
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+        latestFirst.push_back(&*it);
+    return reach.of(latestFirst).supplies;
+}
+
+TEST(WarningsReach, AsFarAsTheQuantityAndTheConsumptionLook) {
+    // Daily diesel from day 0, each supply's reading set by `reading(day)` (0 for none).
+    const auto daily = [](int days, const std::function<double(int)>& reading, qint64 material = kDiesel) {
+        std::vector<FuelSupply> earlier;
+        for (int day = 0; day < days; ++day)
+            earlier.push_back(supply(day, reading(day), 50, material));
+        return earlier;
+    };
+    const auto odometer = [](int day) { return 10000 + 500.0 * day; };
+    const FuelSupply next = supply(200, 10000 + 500.0 * 200, 50);
+    FuelSupply byHours = next;
+    byHours.odometer = 0;
+    byHours.hourMeter = 900;
+    FuelSupply unread = next;
+    unread.odometer = 0;
+    FuelSupply arla = unread;
+    arla.material = kArla;
+
+    EXPECT_EQ(reachOf({}, daily(60, odometer)), 0u) << "nothing weighed";
+    EXPECT_EQ(reachOf({next}, daily(60, odometer)), 50u) << "the quantity's 50";
+    EXPECT_EQ(reachOf({next}, daily(40, odometer)), std::nullopt) << "fewer than that";
+    EXPECT_EQ(reachOf({unread}, daily(60, [](int) { return 0.0; })), 50u) << "no consumption to weigh";
+    // Readings on every fifth day only: no two supplies in a row make a consumption.
+    EXPECT_EQ(reachOf({next}, daily(199, [&](int day) { return day % 5 ? 0.0 : odometer(day); })),
+              std::nullopt);
+    // Readings on four days of five: a consumption for three of them.
+    EXPECT_EQ(reachOf({next}, daily(100, [&](int day) { return day % 5 == 4 ? 0.0 : odometer(day); })), 50u);
+    // In km only: the hours' consumptions are not there.
+    EXPECT_EQ(reachOf({byHours}, daily(100, odometer)), std::nullopt);
+    EXPECT_EQ(reachOf({byHours, next}, daily(100, odometer)), std::nullopt);
+    // Two materials in turn, ARLA without readings: the 50th of each, and no ARLA consumption to weigh.
+    std::vector<FuelSupply> both;
+    for (int day = 0; day < 120; ++day)
+        both.push_back(supply(day, day % 2 ? 0 : odometer(day), 50, day % 2 ? kArla : kDiesel));
+    EXPECT_EQ(reachOf({next}, both), 100u); // diesel on the even days, the latest on day 118
+    EXPECT_EQ(reachOf({arla}, both), 99u);
+    EXPECT_EQ(reachOf({next, arla}, both), 100u);
+    FuelSupply arlaRead = arla;
+    arlaRead.odometer = next.odometer;
+    EXPECT_EQ(reachOf({next, arlaRead}, both), std::nullopt);
+    EXPECT_EQ(reachOf({arla}, daily(150, odometer)), std::nullopt) << "a material never taken";
+}
+
+TEST(WarningsReach, TheWarningsOfAHistoryCutThereAreThoseOfTheWholeOne) {
+    std::mt19937 random(11);
+    int cut = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        // A plate's history of one or two materials, by odometer or hour meter, readings missing now and
+        // then, the odd supply much larger or further.
+        const int count = std::uniform_int_distribution<int>(0, 260)(random);
+        const bool hours = random() % 4 == 0;
+        const int arlaEvery = random() % 3 == 0 ? 0 : int(2 + random() % 5);
+        const int missingEvery = int(1 + random() % 12);
+        std::vector<FuelSupply> earlier;
+        double reading = 1000;
+        for (int i = 0; i < count; ++i) {
+            const double litres = 40 + double(random() % 20) + (random() % 30 == 0 ? 80 : 0);
+            reading += litres * (hours ? 0.1 : 9 + double(random() % 3)) * (random() % 40 == 0 ? 5 : 1);
+            const qint64 material = arlaEvery && i % arlaEvery == 0 ? kArla : kDiesel;
+            FuelSupply s = supply(i, 0, litres, material);
+            s.moment = kStart.addSecs(3600 * 20 * i);
+            s.unitPrice = 0; // the price's history is the stations', read apart
+            const double value = random() % missingEvery == 0 ? 0 : reading;
+            (hours ? s.hourMeter : s.odometer) = value;
+            earlier.push_back(s);
+        }
+        // The supplies weighed, after all of those.
+        std::vector<FuelSupply> weighed;
+        const int more = int(1 + random() % 3);
+        for (int i = 0; i < more; ++i) {
+            reading += 400;
+            FuelSupply s = supply(0, 0, 30 + double(random() % 90), random() % 3 ? kDiesel : kArla);
+            s.moment = kStart.addSecs(3600 * 20 * (count + i));
+            s.unitPrice = 0;
+            // Mostly in the history's unit.
+            const bool inHours = random() % 5 ? hours : !hours;
+            (inHours ? s.hourMeter : s.odometer) = random() % 5 ? reading : 0;
+            weighed.push_back(s);
+        }
+        const auto reach = reachOf(weighed, earlier);
+        if (!reach)
+            continue;
+        ++cut;
+        ASSERT_LE(*reach, earlier.size());
+        FuelHistory whole, cutThere;
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            whole.add(earlier[i]);
+            if (i >= earlier.size() - *reach)
+                cutThere.add(earlier[i]);
+        }
+        for (const FuelSupply& s : weighed) {
+            EXPECT_EQ(FuelWarnings::check(s, cutThere, kDieselName),
+                      FuelWarnings::check(s, whole, kDieselName));
+            whole.add(s);
+            cutThere.add(s);
+        }
+    }
+    EXPECT_GT(cut, 80); // the cases that cut something
+}
+
 TEST(LocalMoments, AsQDateTimeAcrossClockChanges) {
     const QByteArray saved = qgetenv("TZ");
     const bool had = qEnvironmentVariableIsSet("TZ");

@@ -3,6 +3,7 @@
 #include "DateBounds.h"
 #include "EptaStatements.h"
 #include "SupplyFacts.h"
+#include "WarningsReach.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -68,6 +69,76 @@ std::vector<Row> readPlate(const QString& plate, const QDateTime& since, const Q
     return rows;
 }
 
+// A stored line as a supply; none without a plate or a moment, which no rule weighs.
+std::optional<FuelSupply> supplyOf(const Row& row, const ProductMaterials& products) {
+    const SupplyFacts& line = row.facts;
+    if (line.plate.isEmpty() || !line.moment.isValid())
+        return std::nullopt;
+    const QString identity = line.identity();
+    FuelSupply supply = products.supplyOf(
+        line, identity.isEmpty() ? QStringLiteral("item %1").arg(line.item) : identity, row.import);
+    supply.msecs = row.msecs;
+    return supply;
+}
+
+std::vector<FuelSupply> suppliesOf(const std::vector<Row>& rows, const ProductMaterials& products) {
+    std::vector<FuelSupply> supplies;
+    supplies.reserve(rows.size());
+    for (const Row& row : rows)
+        if (auto supply = supplyOf(row, products))
+            supplies.push_back(std::move(*supply));
+    return supplies;
+}
+
+// A plate the report weighs supplies of: how far back their warnings look, and its supplies before the
+// period, the latest first: those of the month before it (all of them are kept), then the earlier ones read
+// so far.
+struct Plate {
+    WarningsReach reach;
+    std::vector<const FuelSupply*> recent;
+    std::vector<FuelSupply> earlier;
+    bool settled = false;
+    std::size_t keep = 0; // how many of `earlier` the warnings look at, once settled
+    double missing = 0;   // when not: about how many earlier supplies more they would
+
+    // Whether what was read holds all the warnings look at, or as many earlier supplies as are ever kept.
+    // A supply given twice (in two imports) is walked past once.
+    bool settle() {
+        if (settled)
+            return true;
+        std::vector<const FuelSupply*> walk;
+        std::vector<std::size_t> at; // the place in `earlier` of each earlier supply walked
+        QSet<QString> seen;
+        const auto first = [&seen](const QString& key) {
+            const qsizetype before = seen.size();
+            seen.insert(key);
+            return seen.size() != before;
+        };
+        for (const FuelSupply* s : recent)
+            if (first(s->key))
+                walk.push_back(s);
+        const std::size_t fromRecent = walk.size();
+        for (std::size_t i = 0; i < earlier.size(); ++i)
+            if (first(earlier[i].key)) {
+                walk.push_back(&earlier[i]);
+                at.push_back(i);
+            }
+        const WarningsReach::Reach r = reach.of(walk);
+        if (r.supplies) {
+            keep = *r.supplies <= fromRecent ? 0 : at[*r.supplies - fromRecent - 1] + 1;
+            // The supplies of the last one's moment with it, whatever order they were read in.
+            while (keep > 0 && keep < earlier.size() && *earlier[keep].msecs == *earlier[keep - 1].msecs)
+                ++keep;
+        } else {
+            keep = earlier.size();
+        }
+        keep = std::min(keep, std::size_t(ConsumptionHistory::kPlateHistory));
+        settled = r.supplies || earlier.size() >= std::size_t(ConsumptionHistory::kPlateHistory);
+        missing = std::min(r.missing, double(ConsumptionHistory::kPlateHistory - int(earlier.size())));
+        return settled;
+    }
+};
+
 // The earliest supply of the imports that are not cancelled; invalid when there is none.
 QDateTime earliestSupply() {
     Query first;
@@ -84,78 +155,67 @@ QDateTime earliestSupply() {
 
 } // namespace
 
-void ConsumptionHistory::readMapping() {
-    Query mapping;
-    mapping.setName(QStringLiteral("qryDeParaProdutos"));
-    mapping.sql().setLines(EptaStatements::deParaProdutos());
-    mapping.open();
-    const int product = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_DE")).index();
-    const int material = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_PARA")).index();
-    const int name = mapping.fieldByName(QStringLiteral("DESCRICAO_MATERIAL_PARA")).index();
-    for (int row = 0; row < mapping.recordCount(); ++row) {
-        const QVariant code = mapping.valueAt(row, material);
-        if (code.isNull())
-            continue;
-        m_materials.insert(mapping.valueAt(row, product).toString().trimmed(), qint64(code.toDouble()));
-        m_materialNames.insert(qint64(code.toDouble()), mapping.valueAt(row, name).toString());
-    }
-}
-
 ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, const QDateTime& to) {
     ConsumptionHistory result;
     if (!from.isValid() || !to.isValid())
         return result;
-    result.readMapping();
+    result.m_products = ProductMaterials::read();
+    const ProductMaterials& products = result.m_products;
     // The month before the period: the stations' prices, and the plates' supplies up to the period.
     const QDateTime boundary = DateBounds::sameMomentFrom(from.addDays(-FuelWarnings::kPriceDays));
     const QDateTime end = DateBounds::sameMomentTo(to);
     LocalMoments clock;
-    const std::vector<Row> window = readStretch(boundary, end, clock);
+    const std::vector<FuelSupply> window = suppliesOf(readStretch(boundary, end, clock), products);
 
-    // The plates whose supplies make rows, with how many supplies of theirs were read.
+    // The plates whose supplies make rows, with how far back their warnings look, and each one's supplies
+    // of the month before the period, the latest first.
     const qint64 first = from.toMSecsSinceEpoch();
     const qint64 last = to.toMSecsSinceEpoch();
-    QHash<QString, int> read;
-    QSet<QString> plates;
-    for (const Row& row : window) {
-        const SupplyFacts& s = row.facts;
-        if (s.plate.isEmpty() || !s.moment.isValid())
-            continue;
-        ++read[s.plate];
-        const qint64 when = row.msecs;
-        if (when >= first && when <= last && s.company.value_or(-1) == company &&
-            result.materialOf(s.product) != 0)
-            plates.insert(s.plate);
-    }
+    QHash<QString, Plate> plates;
+    for (const FuelSupply& s : window)
+        if (*s.msecs >= first && *s.msecs <= last && s.company.value_or(-1) == company && s.material != 0)
+            plates[s.plate].reach.weigh(s);
+    for (const FuelSupply& s : window)
+        if (*s.msecs < first)
+            if (const auto plate = plates.find(s.plate); plate != plates.end())
+                plate->recent.push_back(&s);
+    for (Plate& plate : plates)
+        std::stable_sort(plate.recent.begin(), plate.recent.end(),
+                         [](const FuelSupply* a, const FuelSupply* b) { return *a->msecs > *b->msecs; });
 
     // Their latest supplies before the month, going back through everyone's supplies far enough for all but
     // a few, whose own go on one statement each.
-    QHash<QString, std::vector<Row>> earlier;
     const auto lacking = [&] {
         QStringList lack;
-        for (const QString& plate : plates)
-            if (int(earlier.value(plate).size()) < kPlateHistory)
-                lack << plate;
+        for (auto it = plates.begin(); it != plates.end(); ++it)
+            if (!it->settle())
+                lack << it.key();
         return lack;
     };
     QDateTime reached = boundary;
-    QStringList shortOf = plates.isEmpty() ? QStringList() : lacking();
+    QStringList shortOf = lacking();
     const QDateTime earliest = shortOf.isEmpty() ? QDateTime() : earliestSupply();
     while (!shortOf.isEmpty() && earliest.isValid() && earliest < reached) {
         if (shortOf.size() <= kFewPlates) {
-            for (const QString& plate : shortOf)
-                for (Row& row : readPlate(plate, earliest.addSecs(-1), reached,
-                                          kPlateHistory - int(earlier.value(plate).size()), clock))
-                    earlier[plate].push_back(std::move(row));
+            for (const QString& plate : shortOf) {
+                Plate& p = plates[plate];
+                for (const Row& row : readPlate(plate, earliest.addSecs(-1), reached,
+                                                kPlateHistory - int(p.earlier.size()), clock))
+                    if (auto supply = supplyOf(row, products))
+                        p.earlier.push_back(std::move(*supply));
+                p.settle();
+            }
             break;
         }
-        // Each plate's pace so far tells how far back its missing supplies lie; a quarter more for the
-        // pace not being even.
-        const double daysRead = double(reached.msecsTo(end)) / kMsPerDay;
+        // Each plate's pace over what was read before the period tells how far back its missing supplies
+        // lie; a quarter more for the pace not being even.
+        const double daysRead = std::max(1.0, double(reached.msecsTo(from)) / kMsPerDay);
         std::vector<double> days;
         for (const QString& plate : shortOf) {
-            const double perDay = std::max(1, read.value(plate)) / std::max(1.0, daysRead);
-            days.push_back(1.25 * double(kPlateHistory - int(earlier.value(plate).size())) / perDay);
+            const Plate& p = *plates.constFind(plate);
+            const double perDay =
+                double(std::max<std::size_t>(1, p.recent.size() + p.earlier.size())) / daysRead;
+            days.push_back(1.25 * p.missing / perDay);
         }
         std::sort(days.begin(), days.end());
         // Whole days, so that the stretch's start stays half a second off the stored moments.
@@ -163,52 +223,23 @@ ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, 
         QDateTime start = reached.addDays(-span);
         if (start <= earliest)
             start = DateBounds::sameMomentFrom(earliest);
-        for (Row& row : readStretch(start, reached, clock)) {
-            if (!row.facts.moment.isValid())
-                continue;
-            ++read[row.facts.plate];
-            if (plates.contains(row.facts.plate))
-                earlier[row.facts.plate].push_back(std::move(row));
-        }
+        std::vector<Row> stretch = readStretch(start, reached, clock);
+        // The latest first, as each plate's earlier supplies are kept.
+        std::stable_sort(stretch.begin(), stretch.end(),
+                         [](const Row& a, const Row& b) { return a.msecs > b.msecs; });
+        for (const Row& row : stretch)
+            if (const auto plate = plates.find(row.facts.plate); plate != plates.end() && !plate->settled)
+                if (auto supply = supplyOf(row, products))
+                    plate->earlier.push_back(std::move(*supply));
         reached = start;
         shortOf = lacking();
     }
 
-    // Each plate's latest supplies before the month: the same as one statement per plate would read.
-    for (auto it = earlier.begin(); it != earlier.end(); ++it) {
-        std::vector<Row>& rows = it.value();
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const Row& a, const Row& b) { return a.msecs > b.msecs; });
-        if (rows.size() > std::size_t(kPlateHistory))
-            rows.resize(std::size_t(kPlateHistory));
-    }
-
-    const auto add = [&](const Row& row) {
-        const SupplyFacts& line = row.facts;
-        if (line.plate.isEmpty() || !line.moment.isValid())
-            return;
-        FuelSupply supply;
-        const QString identity = line.identity();
-        supply.key = identity.isEmpty() ? QStringLiteral("item %1").arg(line.item) : identity;
-        supply.source = row.import;
-        supply.moment = line.moment;
-        supply.msecs = row.msecs;
-        supply.plate = line.plate;
-        supply.product = line.product.trimmed();
-        supply.material = result.materialOf(supply.product);
-        supply.odometer = line.odometer.value_or(0);
-        supply.hourMeter = line.hourMeter.value_or(0);
-        supply.litres = line.quantity.value_or(0);
-        supply.unitPrice = line.unitPrice.value_or(0);
-        supply.company = line.company;
-        supply.station = line.station;
+    for (const FuelSupply& supply : window)
         result.m_history.add(supply);
-    };
-    for (const Row& row : window)
-        add(row);
-    for (const std::vector<Row>& rows : earlier)
-        for (const Row& row : rows)
-            add(row);
+    for (const Plate& plate : plates)
+        for (std::size_t i = 0; i < plate.keep; ++i)
+            result.m_history.add(plate.earlier[i]);
     return result;
 }
 

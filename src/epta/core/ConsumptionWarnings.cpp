@@ -22,49 +22,11 @@ QString itemKey(qint64 item) {
 
 } // namespace
 
-ConsumptionWarnings::ConsumptionWarnings(double importId) : m_importId(importId) {
-    readMapping();
-}
-
-void ConsumptionWarnings::readMapping() {
-    Query mapping;
-    mapping.setName(QStringLiteral("qryDeParaProdutos"));
-    mapping.sql().setLines(EptaStatements::deParaProdutos());
-    mapping.open();
-    const int product = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_DE")).index();
-    const int material = mapping.fieldByName(QStringLiteral("CODIGO_MATERIAL_PARA")).index();
-    const int name = mapping.fieldByName(QStringLiteral("DESCRICAO_MATERIAL_PARA")).index();
-    for (int row = 0; row < mapping.recordCount(); ++row) {
-        const QVariant code = mapping.valueAt(row, material);
-        if (code.isNull())
-            continue;
-        m_materials.insert(mapping.valueAt(row, product).toString().trimmed(),
-                           {qint64(code.toDouble()), mapping.valueAt(row, name).toString()});
-    }
-}
+ConsumptionWarnings::ConsumptionWarnings(double importId)
+    : m_importId(importId), m_products(ProductMaterials::read()) {}
 
 QString ConsumptionWarnings::materialName(qint64 material) const {
-    for (const Material& m : m_materials)
-        if (m.code == material)
-            return m.name;
-    return {};
-}
-
-FuelSupply ConsumptionWarnings::supplyOf(const SupplyFacts& line, const QString& key, double import) const {
-    FuelSupply supply;
-    supply.key = key;
-    supply.source = import;
-    supply.moment = line.moment;
-    supply.plate = line.plate;
-    supply.material = m_materials.value(line.product.trimmed()).code;
-    supply.odometer = line.odometer.value_or(0);
-    supply.hourMeter = line.hourMeter.value_or(0);
-    supply.litres = line.quantity.value_or(0);
-    supply.unitPrice = line.unitPrice.value_or(0);
-    supply.company = line.company;
-    supply.station = line.station;
-    supply.product = line.product.trimmed();
-    return supply;
+    return m_products.nameOf(material);
 }
 
 void ConsumptionWarnings::addRows(const Query& rows) {
@@ -220,7 +182,7 @@ void ConsumptionWarnings::addKeyed(const SupplyFacts& line, const Place& place, 
     if (line.plate.isEmpty() || !line.moment.isValid())
         return;
     const QString identity = line.identity();
-    m_history.add(supplyOf(line, identity.isEmpty() ? place() : identity, import));
+    m_history.add(m_products.supplyOf(line, identity.isEmpty() ? place() : identity, import));
 }
 
 QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
@@ -228,8 +190,8 @@ QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
         return {};
     if (!ready(line.plate, line.moment))
         prepare(line.moment, line.moment, {line.plate});
-    const FuelSupply supply = supplyOf(line, {}, m_importId);
-    return FuelWarnings::check(supply, m_history, m_materials.value(supply.product).name);
+    const FuelSupply supply = m_products.supplyOf(line, {}, m_importId);
+    return FuelWarnings::check(supply, m_history, m_products.nameOf(supply.material));
 }
 
 } // namespace epta

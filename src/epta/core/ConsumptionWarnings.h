@@ -2,6 +2,7 @@
 
 #include "FuelHistory.h"
 #include "FuelWarnings.h"
+#include "ProductMaterials.h"
 #include "SupplyFacts.h"
 
 #include <QHash>
@@ -44,11 +45,6 @@ public:
     static constexpr int kPlateHistory = 2 * FuelWarnings::kQuantitySupplies;
 
 private:
-    struct Material {
-        qint64 code = 0;
-        QString name;
-    };
-    void readMapping();
     // Takes note of a supply of `import`. A supply imported twice (the same identity) counts once, as it
     // stands in the oldest import.
     void add(const SupplyFacts& line, const QString& place, double import);
@@ -56,7 +52,6 @@ private:
     // then: every line of a load is noted).
     template <typename Place> void addKeyed(const SupplyFacts& line, const Place& place, double import);
     void addRows(const platform::db::Query& rows);
-    FuelSupply supplyOf(const SupplyFacts& line, const QString& key, double import) const;
 
     // The periods whose supplies were read, as disjoint intervals of ms since the epoch (start -> end).
     class Periods {
@@ -81,7 +76,7 @@ private:
     static constexpr qint64 kStretchGrowth = 4;
 
     double m_importId;
-    QHash<QString, Material> m_materials; // EPTA product code -> ERP material
+    ProductMaterials m_products;
     Periods m_periods;
     QHash<QString, qint64> m_plateReadBefore; // plate -> the moment its latest supplies were read before
     FuelHistory m_history;

@@ -25,6 +25,16 @@ QString labelled(const ImportState& state) {
     return state.quoted() + QStringLiteral(", ") + quotedLabel(state);
 }
 
+// What the consumption rules read of a stored supply line (T), on one line: the line's number and import,
+// and the supply's identity and figures.
+QString abastecimento() {
+    return QStringLiteral(
+        "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA, "
+        "T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM, "
+        "T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO, "
+        "T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO");
+}
+
 } // namespace
 
 QStringList importacoes() {
@@ -393,12 +403,7 @@ QStringList hodometroAnterior() {
 // holds enough of them, so that a long history is never read whole; the plate leads the index it reads, and
 // the moment is in it too, so only the stretch's lines are fetched.
 QStringList abastecimentosAnterioresDaPlaca() {
-    return {QStringLiteral(
-                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
-            QStringLiteral(
-                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
-            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
-            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
+    return {abastecimento(),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("    ON I.ID_IMPORTACAO_DADOS_EPTA = T.ID_IMPORTACAO_DADOS_EPTA"),
@@ -422,12 +427,7 @@ QStringList primeiroAbastecimentoDaPlaca() {
 // keeps the engine on the lines' index, which leads with the import; without it the engine would rather read
 // the whole table of lines.
 QStringList abastecimentosParaConsumo() {
-    return {QStringLiteral(
-                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
-            QStringLiteral(
-                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
-            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
-            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO, I.SITUACAO"),
+    return {abastecimento() + QStringLiteral(", I.SITUACAO"),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
@@ -579,12 +579,7 @@ QStringList objetoCusto() {
 // stretches never read a moment twice; the order by import keeps the engine on the lines' index, which leads
 // with the import.
 QStringList abastecimentosDoConsumo() {
-    return {QStringLiteral(
-                "SELECT T.ID_IMPORTACAO_DADOS_EPTA_ITEM, T.ID_IMPORTACAO_DADOS_EPTA, T.CODIGO_EMPRESA,"),
-            QStringLiteral(
-                "       T.NUMERO_POSTO, T.NUMERO_TANQUE, T.NUMERO_BOMBA, T.NUMERO_BICO, T.NUMERO_CUPOM,"),
-            QStringLiteral("       T.DATA_ABASTECIMENTO, T.IDENTIFICACAO_VEICULO, T.HODOMETRO, T.HORIMETRO,"),
-            QStringLiteral("       T.QUANTIDADE, T.VALOR_UNITARIO, T.IDENTIFICADOR_PRODUTO"),
+    return {abastecimento(),
             QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA I"),
             QStringLiteral("  JOIN VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
             QStringLiteral("    ON T.ID_IMPORTACAO_DADOS_EPTA = I.ID_IMPORTACAO_DADOS_EPTA"),
