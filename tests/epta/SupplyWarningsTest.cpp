@@ -145,6 +145,31 @@ protected:
     Query mapping;
 };
 
+TEST(SupplyFacts, TheIdentityNamesEveryPartInItsPlace) {
+    epta::SupplyFacts facts;
+    facts.company = 1;
+    facts.station = 7;
+    facts.tank = 2;
+    facts.pump = 3;
+    facts.nozzle = 4;
+    facts.moment = QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0, 600)); // to the nearest second
+    facts.receipt = 1234;
+    // Days since the Julian epoch times 86,400, and the second of the day.
+    constexpr qint64 kSecond = 2460371LL * 86400 + 8 * 3600 + 1;
+    EXPECT_EQ(facts.identity(), QStringLiteral("1|7|2|3|4|%1|1234").arg(kSecond));
+    facts.tank.reset();
+    facts.nozzle = 2.5;
+    facts.receipt = -98765432109;
+    EXPECT_EQ(facts.identity(), QStringLiteral("1|7|-|3|2.5|%1|-98765432109").arg(kSecond));
+    facts.company = 1e20; // too large for a whole number's digits
+    EXPECT_EQ(facts.identity(), QStringLiteral("1e+20|7|-|3|2.5|%1|-98765432109").arg(kSecond));
+    facts.receipt.reset();
+    EXPECT_EQ(facts.identity(), QString()) << "without a receipt it cannot be told apart";
+    facts.receipt = 1;
+    facts.moment = QDateTime();
+    EXPECT_EQ(facts.identity(), QString()) << "nor without its moment";
+}
+
 TEST_P(SupplyWarningsTest, ASupplyInAnotherImportIsNamedUnlessThatImportIsCancelled) {
     struct Case {
         const char* situacao;

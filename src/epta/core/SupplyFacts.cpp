@@ -5,6 +5,7 @@
 #include "platform/db/RegionalSettings.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 
 namespace epta {
@@ -120,20 +121,36 @@ SupplyFacts SupplyFacts::fromLine(const QString& line) {
 QString SupplyFacts::identity() const {
     if (!moment.isValid() || !receipt)
         return {};
-    const auto part = [](const std::optional<double>& v) {
+    // Built in one string: the load and the consumption report key every line they weigh by it.
+    QString key;
+    key.reserve(64);
+    const auto whole = [&key](qint64 n) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        key.append(QLatin1StringView(digits, end - digits));
+    };
+    const auto part = [&](const std::optional<double>& v) {
         if (!v)
-            return QStringLiteral("-");
+            key.append(QLatin1Char('-'));
         // The parts are whole numbers but in an odd file; writing one as such is many times quicker than
         // writing seventeen significant digits, which every other value needs to stay apart from its
         // neighbours.
-        if (std::trunc(*v) == *v && std::fabs(*v) < 1e18)
-            return QString::number(qint64(*v));
-        return QString::number(*v, 'g', 17);
+        else if (std::trunc(*v) == *v && std::fabs(*v) < 1e18)
+            whole(qint64(*v));
+        else
+            key.append(QString::number(*v, 'g', 17));
+        key.append(QLatin1Char('|'));
     };
-    return QStringList{part(company), part(station), part(tank),
-                       part(pump),    part(nozzle),  QString::number(seconds(moment)),
-                       part(receipt)}
-        .join(QLatin1Char('|'));
+    part(company);
+    part(station);
+    part(tank);
+    part(pump);
+    part(nozzle);
+    whole(seconds(moment));
+    key.append(QLatin1Char('|'));
+    part(receipt);
+    key.chop(1);
+    return key;
 }
 
 } // namespace epta
