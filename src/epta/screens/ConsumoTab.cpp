@@ -102,7 +102,9 @@ ConsumoTab::ConsumoTab(QWidget* parent) : QWidget(parent) {
     drawNothing(QStringLiteral("Nenhum abastecimento no período."));
 }
 
-void ConsumoTab::mostrar(int company, const QDate& from, const QDate& to, bool again) {
+void ConsumoTab::mostrar(int company, const QDate& from, const QDate& to, bool again,
+                         const QString& companyName) {
+    m_companyName = companyName.trimmed();
     const Shown wanted{company, from, to};
     if (!again && m_shown == wanted)
         return;
@@ -118,9 +120,10 @@ void ConsumoTab::mostrar(int company, const QDate& from, const QDate& to, bool a
 QString ConsumoTab::periodText() const {
     if (!m_shown)
         return {};
+    // The company as the main screen's filter names it (its code and name), or its code alone.
+    const QString company = m_companyName.isEmpty() ? QString::number(m_shown->company) : m_companyName;
     return QStringLiteral("Empresa %1, de %2 a %3")
-        .arg(m_shown->company)
-        .arg(m_shown->from.toString(QStringLiteral("dd/MM/yyyy")),
+        .arg(company, m_shown->from.toString(QStringLiteral("dd/MM/yyyy")),
              m_shown->to.toString(QStringLiteral("dd/MM/yyyy")));
 }
 

@@ -25,13 +25,15 @@ public:
 
     // Reads the report for `company` from `from` to `to`, unless it was read for them already and `again`
     // is false. The grid and the chart are filled from what was read: nothing is read while painting.
-    void mostrar(int company, const QDate& from, const QDate& to, bool again = false);
+    // `companyName` names the company in the listing, as the main screen's filter shows it.
+    void mostrar(int company, const QDate& from, const QDate& to, bool again = false,
+                 const QString& companyName = {});
 
     ConsumptionTable* table() const { return m_table; }
     QTableView* grid() const { return m_grid; }
     QChartView* consumptionChart() const { return m_consumption; }
     QChartView* litresChart() const { return m_litres; }
-    // What the listing prints under its title: the company and the period.
+    // What the listing prints under its title: the company (its code and name) and the period.
     QString periodText() const;
     // Both charts of the selected row as one picture, at twice the screen's size so that it
     // prints sharp; null when no row is selected.
@@ -55,6 +57,7 @@ private:
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown;
+    QString m_companyName;
 };
 
 } // namespace epta

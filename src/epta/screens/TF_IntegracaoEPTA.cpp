@@ -253,7 +253,8 @@ void TF_IntegracaoEPTA::mostrarConsumo(bool again) {
         return;
     const QVariant company = cmbEmpresa->keyValue();
     tabConsumo->mostrar(company.isNull() ? 0 : int(company.toDouble()), edtDataInicial->date(),
-                        edtDataFinal->date(), again && m_consumoStale);
+                        edtDataFinal->date(), again && m_consumoStale,
+                        company.isNull() ? QString() : cmbEmpresa->currentText());
     m_consumoStale = false;
 }
 
