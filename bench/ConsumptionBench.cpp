@@ -2,7 +2,9 @@
 // sizes given as arguments otherwise: vehicles, then supplies per vehicle) loaded once on the demo database,
 // then the tab shown for the whole year, its last month and its last day: the report read and the grid
 // filled. A third argument names a database file to keep the history in, reused as it is when it exists
-// (for profiling the reading alone).
+// (for profiling the reading alone); `--next-day FILE` after it writes the supply file of the day after the
+// year, one supply of each vehicle (for bench_load --file on a copy of that database: what the warnings cost
+// a day's load of a large fleet with a year of history).
 //
 // Each period is timed in phases, each one the difference between two runs that stop at successive steps:
 //  - floor: the statement the report runs, over the stretch it reads, its rows read into plain structs;
@@ -24,6 +26,7 @@
 #include "platform/db/UpdateSql.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -80,6 +83,39 @@ std::size_t floorRead(const QDateTime& from, const QDateTime& to, int back) {
     return rows.size();
 }
 
+// The supply file of `day`: one supply of each vehicle stored, its odometer on from its highest reading.
+void writeNextDay(const QString& path, const QDate& day) {
+    platform::db::Query latest;
+    latest.sql().setLines({QStringLiteral("SELECT REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') PLACA,"),
+                           QStringLiteral("       MAX(T.HODOMETRO) HODOMETRO"),
+                           QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
+                           QStringLiteral(" GROUP BY REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '')"),
+                           QStringLiteral(" ORDER BY 1")});
+    latest.open();
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> litres(150, 250);
+    QByteArray text;
+    int v = 0;
+    for (latest.first(); !latest.eof(); latest.next(), ++v) {
+        erpdb::SupplyRecord r;
+        r.plate = latest.fieldByName(QStringLiteral("PLACA")).asString();
+        r.product = QStringLiteral("001");
+        r.customId = QStringLiteral("FROTA");
+        r.attendant = 101;
+        r.moment = QDateTime(day, QTime(6, 0).addSecs(60 * v % 50000));
+        r.quantity = std::round(litres(random) * 100) / 100;
+        r.odometer = latest.fieldByName(QStringLiteral("HODOMETRO")).asFloat() + std::round(r.quantity * 10);
+        r.unitPrice = 5.899;
+        r.total = std::round(r.quantity * r.unitPrice * 100) / 100;
+        r.receipt = 100000000 + v;
+        text += erpdb::formatSupplyLine(r) + "\r\n";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(path));
+    std::printf("%d lines written to %s\n", v, qPrintable(path));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +168,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%d vehicles, %d supplies, built in %.1f s\n", vehicles, vehicles * perVehicle,
                 seconds(built));
+    if (argc > 5 && QByteArray(argv[4]) == "--next-day") {
+        writeNextDay(QString::fromLocal8Bit(argv[5]), first.addDays(perVehicle));
+        return 0;
+    }
 
     const QDate last = first.addDays(perVehicle - 1);
     // How far back before the month ahead of a period the report reads: as far as the warnings of each

@@ -25,7 +25,8 @@
 // screen / floor and headless / floor and the time per line (it must not grow with the file). `--runs N` (3
 // unless given); `--dir PATH` puts the databases and files in a folder of PATH (a memory file system such as
 // /dev/shm leaves the disk's latency out); `--no-floor`, `--no-screen`, `--no-headless` leave one out (for a
-// profiler); `--host PATH` times another epta-host, `--template DB` copies DB (with its side file) for every
+// profiler); `--file PATH` loads a copy of that supply file instead of a generated one; `--host PATH` times
+// another epta-host, `--template DB` copies DB (with its side file) for every
 // load instead of a demo database made here (to time an earlier version on a database its erpdb made). The
 // warnings' cost: `--without` loads the screen without the warnings (the session's option) and with the line
 // table's indexes as they were before them (the headless load, the product as shipped, is then left out);
@@ -311,12 +312,27 @@ Time loadHeadless(const QString& host, const QString& database, const QString& p
     return {wall, bench::cpuSeconds(usage)};
 }
 
-QString writeFile(const QTemporaryDir& dir, int lines) {
+// The supply file of `lines` lines loaded: generated, or a copy of the one given (`--file`).
+QString writeFile(const QTemporaryDir& dir, int lines, const QString& given = {}) {
     const QString path = dir.filePath(QStringLiteral("abast_%1.txt").arg(lines));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(erpdb::generateSupplyFile(lines, 1, 7));
+    if (given.isEmpty()) {
+        f.write(erpdb::generateSupplyFile(lines, 1, 7));
+    } else {
+        QFile source(given);
+        source.open(QIODevice::ReadOnly);
+        f.write(source.readAll());
+    }
     return path;
+}
+
+// How many lines the file at `path` holds.
+int linesOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count('\n'));
 }
 
 // How often the engine ran each statement (and trigger) while the screen loaded `lines` lines.
@@ -358,7 +374,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     bool floor = true, screen = true, headless = true, warnings = true, consumption = true,
          keepIndexes = false, statements = false;
-    QString where, given;
+    QString where, given, file;
     QString host = QStringLiteral(EPTA_HOST_PATH);
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -368,6 +384,8 @@ int main(int argc, char** argv) {
             where = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--template" && i + 1 < argc)
             given = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--file" && i + 1 < argc)
+            file = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--host" && i + 1 < argc)
             host = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--no-floor")
@@ -391,6 +409,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!file.isEmpty()) {
+        if (linesOf(file) == 0) {
+            std::fprintf(stderr, "arquivo vazio ou ilegível: %s\n", qPrintable(file));
+            return 2;
+        }
+        sizes = {linesOf(file)};
+    }
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
     // The headless load is the product as shipped: it always looks for every warning.
@@ -411,7 +436,7 @@ int main(int argc, char** argv) {
     QList<BenchFigures> floors(sizes.size()), screens(sizes.size()), headlesses(sizes.size());
     for (int run = 1; run <= runs; ++run) {
         for (qsizetype i = 0; i < sizes.size(); ++i) {
-            const QString path = writeFile(dir, sizes[i]);
+            const QString path = writeFile(dir, sizes[i], file);
             Time f, s, h;
             // The order of the three turns from run to run, so that none always runs on a warmer machine.
             for (int k = 0; k < 3; ++k) {
