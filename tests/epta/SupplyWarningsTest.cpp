@@ -822,7 +822,6 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
         {"a plate's latest supplies, for the consumption",
          epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate},
-        {"a plate's first supply", epta::EptaStatements::primeiroAbastecimentoDaPlaca(), byPlate},
         {"a period's supplies, for the consumption", epta::EptaStatements::abastecimentosParaConsumo(),
          byImport},
         {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsumptionWarnings.h"
+#include "EarlierSupplies.h"
 #include "FuelHistory.h"
 #include "FuelWarnings.h"
 #include "ProductMaterials.h"
@@ -26,10 +26,9 @@ public:
 
     // The most of a plate's supplies before the month ahead of the period kept, where its warnings would look
     // further (WarningsReach): as many as the load reads of a plate's history.
-    static constexpr int kPlateHistory = ConsumptionWarnings::kPlateHistory;
-    // When no more plates than this still lack their history, each is read on its own rather than going
-    // further back for all of them: a vehicle supplied once a season must not make every report read years.
-    static constexpr int kFewPlates = 8;
+    static constexpr int kPlateHistory = EarlierSupplies::kPlateHistory;
+    // When no more plates than this still lack their history, each is read on its own.
+    static constexpr int kFewPlates = EarlierSupplies::kFewPlates;
 
 private:
     ConsumptionHistory() = default;

@@ -1,12 +1,14 @@
 #include "ConsumptionWarnings.h"
 
 #include "DateBounds.h"
+#include "EarlierSupplies.h"
 #include "EptaStatements.h"
 #include "FuelWarnings.h"
 #include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace epta {
@@ -62,14 +64,25 @@ std::optional<std::pair<qint64, qint64>> ConsumptionWarnings::Periods::holding(q
     return *it;
 }
 
-bool ConsumptionWarnings::ready(const QString& plate, const QDateTime& moment) const {
-    const auto period = m_periods.holding(moment.toMSecsSinceEpoch());
-    const auto readBefore = m_plateReadBefore.constFind(plate);
-    return period && readBefore != m_plateReadBefore.constEnd() && *readBefore >= period->first;
+bool ConsumptionWarnings::ready(const FuelSupply& supply) const {
+    const auto period = m_periods.holding(supply.moment.toMSecsSinceEpoch());
+    const auto read = m_plates.constFind(supply.plate);
+    if (!period || read == m_plates.constEnd() || read->before < period->first)
+        return false;
+    if (!read->reach)
+        return true;
+    WarningsReach needs;
+    needs.weigh(supply);
+    return read->reach->covers(needs);
 }
 
 void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates,
                                   const std::function<void(const Query&)>& alsoRead) {
+    prepare(from, to, plates, alsoRead, nullptr);
+}
+
+void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates,
+                                  const std::function<void(const Query&)>& alsoRead, const FuelSupply* also) {
     if (!from.isValid() || !to.isValid())
         return;
     // The month before the period too: the stations' prices, and the plates' supplies up to the period.
@@ -88,79 +101,51 @@ void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, co
             alsoRead(period);
         m_periods.add(first.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
     }
-    // Each plate's latest supplies before the period read, where they were not read up to its start.
+
+    // Each plate's latest supplies before the period read, all plates together, where they were not read up
+    // to its start for what its lines weigh. What was read from there on is all of the plate's.
     const qint64 start = m_periods.holding(first.toMSecsSinceEpoch())->first;
+    const qint64 weighedFrom = from.toMSecsSinceEpoch();
+    const qint64 weighedTo = to.toMSecsSinceEpoch();
+    EarlierSupplies reader(m_products, m_importId, m_clock);
+    QHash<QString, WarningsReach> wanted;
     for (const QString& plate : plates) {
-        const auto readBefore = m_plateReadBefore.constFind(plate);
-        if (!plate.isEmpty() && (readBefore == m_plateReadBefore.constEnd() || *readBefore < start))
-            readPlate(plate, start);
+        if (plate.isEmpty())
+            continue;
+        WarningsReach needs;
+        for (const FuelSupply& s : m_history.plateBefore(plate, std::numeric_limits<qint64>::max()))
+            if (s.source == m_importId && *s.msecs >= weighedFrom && *s.msecs <= weighedTo)
+                needs.weigh(s);
+        if (also && also->plate == plate)
+            needs.weigh(*also);
+        // Read before a moment from which on everything was read (the period holds it): what was read holds
+        // on up to the period, unless these lines weigh more than it was read for.
+        const auto read = m_plates.constFind(plate);
+        const bool upToThePeriod = read != m_plates.constEnd() && read->before >= start;
+        if (upToThePeriod && (!read->reach || read->reach->covers(needs)))
+            continue;
+        if (upToThePeriod)
+            needs.include(*read->reach); // what it was read for stays weighed
+        // From the start on, the plate's supplies read, the latest first.
+        std::vector<const FuelSupply*> recent;
+        const std::span<const FuelSupply> before = m_history.plateBefore(plate, weighedFrom);
+        for (auto it = before.rbegin(); it != before.rend() && *it->msecs >= start; ++it)
+            recent.push_back(&*it);
+        reader.want(plate, needs, std::move(recent));
+        wanted.insert(plate, needs);
     }
-}
-
-void ConsumptionWarnings::readPlate(const QString& plate, qint64 before) {
-    // The plate's supplies are read backwards in stretches of time, each one wider than the one before, until
-    // they hold enough or nothing older is stored: however long the plate's history, about as many are read
-    // as the rules weigh. Of what was read only the latest are kept, so what the rules see does not depend on
-    // how wide the stretches came out.
-    struct Read {
-        SupplyFacts supply;
-        double import = 0;
-    };
-    std::vector<Read> read;
-    Query stretch;
-    stretch.setName(QStringLiteral("qryAbastecimentosAnterioresDaPlaca"));
-    stretch.sql().setLines(EptaStatements::abastecimentosAnterioresDaPlaca());
-    QDateTime end = DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(before));
-    std::optional<QDateTime> first; // the plate's first stored supply, read once a stretch falls short
-    qint64 days = kFirstStretchDays;
-    while (true) {
-        const QDateTime start = end.addDays(-days);
-        stretch.paramByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).setAsFloat(m_importId);
-        stretch.paramByName(QStringLiteral("PLACA")).setAsString(plate);
-        stretch.paramByName(QStringLiteral("DATA_DESDE")).setAsDateTime(start);
-        stretch.paramByName(QStringLiteral("DATA_ABASTECIMENTO_DE")).setAsDateTime(end);
-        stretch.open();
-        const SupplyFactsReader facts(stretch);
-        const int import = stretch.fieldByName(QStringLiteral("ID_IMPORTACAO_DADOS_EPTA")).index();
-        for (int row = 0; row < stretch.recordCount(); ++row)
-            read.push_back({facts.at(row), stretch.valueAt(row, import).toDouble()});
-        stretch.close();
-        if (read.size() >= std::size_t(kPlateHistory))
-            break;
-        if (!first)
-            first = firstSupplyOf(plate);
-        if (!first->isValid() || *first >= start)
-            break;
-        end = start;
-        days *= kStretchGrowth;
+    if (wanted.isEmpty())
+        return;
+    const QDateTime boundary = DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(start));
+    const QHash<QString, std::vector<FuelSupply>> earlier = reader.before(boundary);
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const std::vector<FuelSupply>& supplies = earlier.value(it.key());
+        for (const FuelSupply& supply : supplies)
+            m_history.add(supply);
+        // Read as far as is ever read, or only as far as these warnings look.
+        const bool whole = int(supplies.size()) >= EarlierSupplies::kPlateHistory;
+        m_plates.insert(it.key(), {start, whole ? std::nullopt : std::optional<WarningsReach>(it.value())});
     }
-    // The latest first; of supplies of one moment the order read decides, as the engine would.
-    const auto latest = [](const Read& a, const Read& b) { return a.supply.moment > b.supply.moment; };
-    std::stable_sort(read.begin(), read.end(), latest);
-    if (read.size() > std::size_t(kPlateHistory))
-        read.resize(std::size_t(kPlateHistory));
-    for (const Read& r : read)
-        addKeyed(
-            r.supply, [&r] { return itemKey(r.supply.item); }, r.import);
-    m_plateReadBefore.insert(plate, before);
-}
-
-QDateTime ConsumptionWarnings::firstSupplyOf(const QString& plate) const {
-    Query first;
-    first.setName(QStringLiteral("qryPrimeiroAbastecimentoDaPlaca"));
-    first.sql().setLines(EptaStatements::primeiroAbastecimentoDaPlaca());
-    first.paramByName(QStringLiteral("PLACA")).setAsString(plate);
-    first.open();
-    const platform::db::Field& moment = first.fieldByName(QStringLiteral("DATA_ABASTECIMENTO"));
-    if (first.isEmpty() || moment.isNull())
-        return {};
-    // An aggregate of a date comes back as the stored day number where the driver cannot tell its type.
-    const QVariant value = moment.value();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime();
-    bool isNumber = false;
-    const double day = value.toDouble(&isNumber);
-    return isNumber ? platform::db::fromJulianDay(day) : moment.asDateTime();
 }
 
 void ConsumptionWarnings::add(const SupplyFacts& line, const QString& place) {
@@ -188,9 +173,9 @@ void ConsumptionWarnings::addKeyed(const SupplyFacts& line, const Place& place, 
 QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
     if (line.plate.isEmpty() || !line.moment.isValid())
         return {};
-    if (!ready(line.plate, line.moment))
-        prepare(line.moment, line.moment, {line.plate});
     const FuelSupply supply = m_products.supplyOf(line, {}, m_importId);
+    if (!ready(supply))
+        prepare(line.moment, line.moment, {line.plate}, {}, &supply);
     return FuelWarnings::check(supply, m_history, m_products.nameOf(supply.material));
 }
 

@@ -4,6 +4,7 @@
 #include "FuelWarnings.h"
 #include "ProductMaterials.h"
 #include "SupplyFacts.h"
+#include "WarningsReach.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,8 +23,10 @@ class ConsumptionWarnings {
 public:
     explicit ConsumptionWarnings(double importId);
 
-    // Reads what the lines from `from` to `to` of `plates` need of the other imports: each plate's latest
-    // supplies before `from`, and every supply from a month before `from` to `to` (the stations' prices).
+    // Reads what the lines from `from` to `to` of `plates` need of the other imports: every supply from a
+    // month before `from` to `to` (the stations' prices, and the plates' supplies up to the period), and each
+    // plate's latest supplies before that month, as far back as the warnings of this import's lines of the
+    // plate noted in the period look (so the lines are noted first).
     // When that month and period are read (they may have been before), `alsoRead` is handed their rows
     // (abastecimentosParaConsumo), so that a caller needing the period's supplies does not read them again.
     void prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates,
@@ -39,10 +42,6 @@ public:
     // What was noted, and the name of a material (empty when unknown).
     const FuelHistory& history() const { return m_history; }
     QString materialName(qint64 material) const;
-
-    // How many of a plate's supplies before a period are read: enough for each rule's history when a plate
-    // takes two materials in turn.
-    static constexpr int kPlateHistory = 2 * FuelWarnings::kQuantitySupplies;
 
 private:
     // Takes note of a supply of `import`. A supply imported twice (the same identity) counts once, as it
@@ -63,23 +62,25 @@ private:
     private:
         std::map<qint64, qint64> m_intervals;
     };
-    // Whether what a line of `plate` at `moment` needs was read: the period up to it, and the plate's latest
-    // supplies before that period.
-    bool ready(const QString& plate, const QDateTime& moment) const;
-    // Reads the plate's latest supplies (kPlateHistory) in the other imports before `before`.
-    void readPlate(const QString& plate, qint64 before);
-    // The moment of the plate's first supply in any import; invalid when it has none.
-    QDateTime firstSupplyOf(const QString& plate) const;
-    // The first stretch of time a plate's supplies are read in, in days, and how many times wider each next
-    // one is: a vehicle supplied every day or two holds its latest supplies in one or two stretches.
-    static constexpr qint64 kFirstStretchDays = 90;
-    static constexpr qint64 kStretchGrowth = 4;
+    // Whether what `supply` needs was read: the period up to it, and its plate's latest supplies before that
+    // period as far back as its warnings look.
+    bool ready(const FuelSupply& supply) const;
+    // prepare(), `also` weighed with the lines noted.
+    void prepare(const QDateTime& from, const QDateTime& to, const QSet<QString>& plates,
+                 const std::function<void(const platform::db::Query&)>& alsoRead, const FuelSupply* also);
 
     double m_importId;
     ProductMaterials m_products;
     Periods m_periods;
-    QHash<QString, qint64> m_plateReadBefore; // plate -> the moment its latest supplies were read before
+    // What was read of each plate's supplies before a period: up to when, and for which warnings (none: as
+    // far back as is ever read).
+    struct PlateRead {
+        qint64 before = 0;
+        std::optional<WarningsReach> reach;
+    };
+    QHash<QString, PlateRead> m_plates;
     FuelHistory m_history;
+    LocalMoments m_clock;
 };
 
 } // namespace epta

@@ -414,14 +414,6 @@ QStringList abastecimentosAnterioresDaPlaca() {
             QStringLiteral("   AND ") + naoCancelada(QStringLiteral("I"))};
 }
 
-// Every import counts here, cancelled or not: the moment only tells where a plate's history cannot go on, and
-// the plate's index holds it, so no line is fetched for it.
-QStringList primeiroAbastecimentoDaPlaca() {
-    return {QStringLiteral("SELECT MIN(T.DATA_ABASTECIMENTO) DATA_ABASTECIMENTO"),
-            QStringLiteral("  FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM T"),
-            QStringLiteral(" WHERE REPLACE(T.IDENTIFICACAO_VEICULO, ' ', '') = :PLACA")};
-}
-
 // Every supply of the imports that are not cancelled within a period, import by import: the stations'
 // prices and the plates' supplies the consumption rules weigh a period's lines against. The order by import
 // keeps the engine on the lines' index, which leads with the import; without it the engine would rather read

@@ -84,8 +84,6 @@ QStringList dataHodometroAnterior();
 // A plate without blanks' (PLACA) supplies in the other imports from DATA_DESDE up to, not including,
 // DATA_ABASTECIMENTO_DE, for the consumption rules.
 QStringList abastecimentosAnterioresDaPlaca();
-// The moment of the plate's (PLACA) first supply in any import, cancelled or not; null when there is none.
-QStringList primeiroAbastecimentoDaPlaca();
 // The other imports' supplies within a period (DATA_DE to DATA_ATE) with their import's state, the oldest
 // import first: for the consumption rules, and for the other warnings when they read a period with them.
 QStringList abastecimentosParaConsumo();

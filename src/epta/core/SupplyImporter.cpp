@@ -131,9 +131,10 @@ bool SupplyImporter::load(const std::function<bool(QString&)>& nextLine) {
         if (block.isEmpty())
             break;
         if (m_warnings) {
+            // Noted first: how far back a plate's history is read depends on what its lines weigh.
+            m_warnings->foresee(block, held + number + 1);
             const auto [from, to, plates] = periodAndPlates(block);
             m_warnings->prepare(from, to, plates);
-            m_warnings->foresee(block, held + number + 1);
         }
         for (const QString& line : std::as_const(block)) {
             ++number;

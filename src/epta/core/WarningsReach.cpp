@@ -21,6 +21,28 @@ void WarningsReach::weigh(const FuelSupply& supply) {
         need->hours = true;
 }
 
+void WarningsReach::include(const WarningsReach& other) {
+    for (const Need& theirs : other.m_needs) {
+        auto mine = std::find_if(m_needs.begin(), m_needs.end(),
+                                 [&](const Need& n) { return n.material == theirs.material; });
+        if (mine == m_needs.end()) {
+            m_needs.push_back(theirs);
+            continue;
+        }
+        mine->km = mine->km || theirs.km;
+        mine->hours = mine->hours || theirs.hours;
+    }
+}
+
+bool WarningsReach::covers(const WarningsReach& other) const {
+    return std::all_of(other.m_needs.cbegin(), other.m_needs.cend(), [&](const Need& theirs) {
+        return std::any_of(m_needs.cbegin(), m_needs.cend(), [&](const Need& mine) {
+            return mine.material == theirs.material && (mine.km || !theirs.km) &&
+                   (mine.hours || !theirs.hours);
+        });
+    });
+}
+
 WarningsReach::Reach WarningsReach::of(const std::vector<const FuelSupply*>& earlier) const {
     struct Walk {
         const FuelSupply* newer = nullptr; // the latest of the material walked past

@@ -17,6 +17,11 @@ class WarningsReach {
 public:
     // A supply whose warnings are wanted; one without an ERP material looks back no further than the others.
     void weigh(const FuelSupply& supply);
+    // Weighs what `other` weighs too.
+    void include(const WarningsReach& other);
+    // Whether everything `other` weighs is weighed here: what was read for this reach holds its warnings'.
+    bool covers(const WarningsReach& other) const;
+    bool empty() const { return m_needs.empty(); }
     struct Reach {
         // How many of the earlier supplies the warnings look at; none when further than they go.
         std::optional<std::size_t> supplies;
