@@ -14,6 +14,7 @@
 #include "support/QtPrinters.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -799,44 +800,78 @@ TEST_P(SupplyWarningsTest, TheConfirmationCountsEachLineThatAnImportNotCancelled
     EXPECT_EQ(epta::ImportOperations::alreadyImportedLines(double(load({}).importId)), 0);
 }
 
-TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
-    if (onServer())
-        GTEST_SKIP()
-            << "the plans read here are the embedded engine's (EXPLAIN QUERY PLAN); MariaDB's optimizer "
-               "chooses by the tables' statistics, which an emptied table does not have";
-    // A growing table must not make a load or an opening read all of it.
-    struct Case {
-        const char* name;
-        QStringList sql;
-        const char* index;
-    };
+// The statements a load, an opening or the consumption report runs once per line or per plate: a growing
+// table of lines must not make any of them read all of it. Each names the step the embedded engine's plan
+// searches the lines by, and the index the server reads them through (its indexes belong to their table, so
+// they are named without the schema).
+struct IndexedLookup {
+    const char* name;
+    QStringList sql;
+    const char* embeddedStep;
+    const char* serverIndex;
+    // Why the server cannot read the lines through that index yet, when it cannot.
+    const char* serverCannot = nullptr;
+};
+
+// MariaDB 10.11 keeps an index on an expression as an index on an invisible virtual column, and its optimizer
+// never puts that column in place of the expression written in a statement: the plate's lookups reach its
+// lines only through the imports, or by reading the table.
+const char* const kPlateExpressionUnused =
+    "MariaDB 10.11 does not read REPLACE(IDENTIFICACAO_VEICULO, ' ', '') through the virtual column indexed "
+    "for it";
+
+std::vector<IndexedLookup> lookupsOfEveryLine() {
     // The other imports' supplies are searched import by import: the imports are few beside their lines.
     const char* byImport = "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
                            "(ID_IMPORTACAO_DADOS_EPTA=? AND DATA_ABASTECIMENTO>? AND DATA_ABASTECIMENTO<?)";
     const char* byPlate = "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO";
-    const Case cases[] = {
-        {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(), byImport},
-        {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(), byImport},
-        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(), byImport},
-        {"odometer", epta::EptaStatements::hodometroAnterior(), byPlate},
-        {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate},
+    const char* importIndex = "IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO";
+    const char* plateIndex = "IX_IMPORTACAO_DADOS_EPTA_ITEM_HODOMETRO";
+    return {
+        {"already imported", epta::EptaStatements::abastecimentoEmOutraImportacao(), byImport, importIndex},
+        {"a period's supplies", epta::EptaStatements::abastecimentosNoPeriodo(), byImport, importIndex},
+        {"repeated in the import", epta::EptaStatements::abastecimentoRepetidoNaImportacao(), byImport,
+         importIndex},
+        {"odometer", epta::EptaStatements::hodometroAnterior(), byPlate, plateIndex, kPlateExpressionUnused},
+        {"odometer's date", epta::EptaStatements::dataHodometroAnterior(), byPlate, plateIndex,
+         kPlateExpressionUnused},
         {"a plate's latest supplies, for the consumption",
-         epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate},
+         epta::EptaStatements::abastecimentosAnterioresDaPlaca(), byPlate, plateIndex,
+         kPlateExpressionUnused},
         {"a period's supplies, for the consumption", epta::EptaStatements::abastecimentosParaConsumo(),
-         byImport},
+         byImport, importIndex},
         {"already imported, counted for the confirmation", epta::EptaStatements::abastecimentosJaImportados(),
-         byImport},
+         byImport, importIndex},
         {"the import's lines", epta::EptaStatements::itens(),
          "USING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
-         "(ID_IMPORTACAO_DADOS_EPTA=?)"},
+         "(ID_IMPORTACAO_DADOS_EPTA=?)",
+         importIndex},
         {"the consumption report's supplies of a stretch", epta::EptaStatements::abastecimentosDoConsumo(),
-         byImport},
+         byImport, importIndex},
         {"each import's first supply, for the consumption report",
          epta::EptaStatements::primeiroAbastecimentoDasImportacoes(),
          "USING COVERING INDEX VELDA_FRO.IX_IMPORTACAO_DADOS_EPTA_ITEM_IMPORTACAO "
-         "(ID_IMPORTACAO_DADOS_EPTA=?)"},
+         "(ID_IMPORTACAO_DADOS_EPTA=?)",
+         importIndex},
     };
-    for (const Case& c : cases) {
+}
+
+// The names a statement gives the table of lines (T, O, L, P...): the steps of its plan that read them.
+QSet<QString> linesAliases(const QStringList& sql) {
+    static const QRegularExpression lines(
+        QStringLiteral("\\bVELDA_FRO\\.IMPORTACAO_DADOS_EPTA_ITEM\\s+(\\w+)"));
+    QSet<QString> aliases;
+    for (auto it = lines.globalMatch(sql.join(QLatin1Char('\n'))); it.hasNext();)
+        aliases.insert(it.next().captured(1).toUpper());
+    return aliases;
+}
+
+TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
+    if (onServer())
+        GTEST_SKIP()
+            << "the plans read here are the embedded engine's (EXPLAIN QUERY PLAN); the server's are "
+               "read, on a year of supplies, by TheServerReadsTheLookupsOfEveryLineThroughAnIndex";
+    for (const IndexedLookup& c : lookupsOfEveryLine()) {
         SCOPED_TRACE(c.name);
         Query plan;
         plan.sql().setLines(QStringList{QStringLiteral("EXPLAIN QUERY PLAN")} + c.sql);
@@ -850,14 +885,143 @@ TEST_P(SupplyWarningsTest, TheLookupsOfEveryLineGoStraightToAnIndex) {
         const QStringList lineScans = steps.filter(QRegularExpression(QStringLiteral("^SCAN [TOLP]\\b")));
         EXPECT_TRUE(lineScans.isEmpty()) << steps.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(std::any_of(steps.cbegin(), steps.cend(), [&](const QString& step) {
-            return step.startsWith(QLatin1String("SEARCH ")) && step.contains(QLatin1String(c.index));
+            return step.startsWith(QLatin1String("SEARCH ")) && step.contains(QLatin1String(c.embeddedStep));
         })) << steps.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// The server's optimizer chooses by the tables' statistics: its plans are read on a year of supplies of many
+// plates over monthly imports, with the statistics taken, and each statement's parameters bound to values a
+// load or the report would bind.
+class ServerPlansTest : public SupplyWarningsTest {
+protected:
+    static constexpr int kLines = 4800;
+    static constexpr int kImports = 12;
+    static constexpr int kPlates = 40;
+    static constexpr int kSecondsApart = 6588; // 4 800 supplies over a year
+    static QDateTime moment(int line) {
+        return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(qint64(line) * kSecondsApart);
+    }
+
+    // Monthly imports of 400 lines each (the sixth cancelled, the last pending), the lines written on the
+    // server in one statement. Returns the imports' keys.
+    QList<std::int64_t> fillAYearOfSupplies() {
+        QList<std::int64_t> imports;
+        for (int i = 0; i < kImports; ++i) {
+            const QString situacao = i == 5              ? QStringLiteral("C")
+                                     : i + 1 == kImports ? QStringLiteral("P")
+                                                         : QStringLiteral("R");
+            imports << data->importHeader({.company = 1, .situacao = situacao, .created = moment(i * 400)});
+        }
+        for (int i = 1; i < kImports; ++i)
+            EXPECT_EQ(imports[i], imports[0] + i) << "the lines' imports are computed from the first";
+        platform::db::ParamList params;
+        params.add(QStringLiteral("PRIMEIRA"), double(imports[0]), platform::db::ParamKind::Number);
+        params.add(QStringLiteral("INICIO"), moment(0), platform::db::ParamKind::DateTime);
+        execute(QStringLiteral(
+                    "INSERT INTO VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM (ID_IMPORTACAO_DADOS_EPTA_ITEM, "
+                    "ID_IMPORTACAO_DADOS_EPTA, IDENTIFICACAO_VEICULO, HODOMETRO, HORIMETRO, CODIGO_EMPRESA, "
+                    "NUMERO_POSTO, NUMERO_TANQUE, NUMERO_BOMBA, NUMERO_BICO, IDENTIFICADOR_PRODUTO, "
+                    "DATA_ABASTECIMENTO, CODIGO_FRENTISTA, QUANTIDADE, VALOR_UNITARIO, "
+                    "VALOR_TOTAL_ABASTECIMENTO, NUMERO_CUPOM) "
+                    "SELECT S.SEQ + 1, :PRIMEIRA + FLOOR(S.SEQ / 400), "
+                    "'QX' || LPAD(MOD(S.SEQ, %1), 5, '0'), 10000 + FLOOR(S.SEQ / %1) * 350, 0, 1, "
+                    "1 + MOD(S.SEQ, 3), 1, 1 + MOD(S.SEQ, 4), 1, '001', "
+                    "DATE_ADD(:INICIO, INTERVAL S.SEQ * %2 SECOND), 101, 40 + MOD(S.SEQ, 7) * 5, 5.89, "
+                    "(40 + MOD(S.SEQ, 7) * 5) * 5.89, 100000 + S.SEQ "
+                    "FROM VELDA_FRO.SEQ_0_TO_%3 S")
+                    .arg(kPlates)
+                    .arg(kSecondsApart)
+                    .arg(kLines - 1),
+                params);
+        // The persistent statistics of the storage engine, as a DBA's scheduled job keeps them.
+        rows(QStringLiteral(
+            "ANALYZE TABLE VELDA_FRO.IMPORTACAO_DADOS_EPTA, VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM"));
+        return imports;
+    }
+};
+
+TEST_P(ServerPlansTest, TheServerReadsTheLookupsOfEveryLineThroughAnIndex) {
+    if (!onServer())
+        GTEST_SKIP() << "the plans read here are the server's (EXPLAIN); the embedded engine's are read by "
+                        "TheLookupsOfEveryLineGoStraightToAnIndex";
+    const QList<std::int64_t> imports = fillAYearOfSupplies();
+    ASSERT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM")),
+              QString::number(kLines));
+    // A line of the pending import being loaded or opened, of a plate supplied all year.
+    const int line = kLines - 100;
+    const QDateTime at = moment(line);
+    const QHash<QString, QVariant> bound = {
+        {QStringLiteral("ID_IMPORTACAO_DADOS_EPTA"), double(imports.back())},
+        {QStringLiteral("ID_IMPORTACAO_DADOS_EPTA_ITEM"), double(line + 1)},
+        {QStringLiteral("DATA_ABASTECIMENTO_DE"), at.addMSecs(-500)},
+        {QStringLiteral("DATA_ABASTECIMENTO_ATE"), at.addMSecs(500)},
+        {QStringLiteral("DATA_DESDE"), at.addDays(-30)},
+        // The pending import's period.
+        {QStringLiteral("DATA_DE"), moment(kLines - 400).addMSecs(-500)},
+        {QStringLiteral("DATA_ATE"), moment(kLines - 1).addMSecs(500)},
+        {QStringLiteral("PLACA"), QStringLiteral("QX%1").arg(line % kPlates, 5, 10, QLatin1Char('0'))},
+        {QStringLiteral("HODOMETRO"), 10000.0 + (line / kPlates - 1) * 350},
+        {QStringLiteral("NUMERO_CUPOM"), 100000.0 + line},
+        {QStringLiteral("CODIGO_EMPRESA"), 1.0},
+        {QStringLiteral("NUMERO_POSTO"), 1.0 + line % 3},
+        {QStringLiteral("NUMERO_TANQUE"), 1.0},
+        {QStringLiteral("NUMERO_BOMBA"), 1.0 + line % 4},
+        {QStringLiteral("NUMERO_BICO"), 1.0},
+    };
+    for (const IndexedLookup& c : lookupsOfEveryLine()) {
+        SCOPED_TRACE(c.name);
+        Query plan;
+        plan.sql().setLines(QStringList{QStringLiteral("EXPLAIN")} + c.sql);
+        for (int i = 0; i < plan.params().count(); ++i) {
+            platform::db::Param& param = plan.params().at(i);
+            ASSERT_TRUE(bound.contains(param.name())) << "no value to bind to " << param.name().toStdString();
+            param.setValue(bound.value(param.name()));
+        }
+        plan.open();
+        const QSet<QString> lines = linesAliases(c.sql);
+        ASSERT_FALSE(lines.isEmpty());
+        QStringList steps;
+        bool throughTheIndex = false;
+        for (plan.first(); !plan.eof(); plan.next()) {
+            const QString table = plan.fieldByName(QStringLiteral("table")).asString();
+            const QString type = plan.fieldByName(QStringLiteral("type")).asString();
+            const QString key = plan.fieldByName(QStringLiteral("key")).asString();
+            const QString step = QStringList{table,
+                                             type,
+                                             key,
+                                             plan.fieldByName(QStringLiteral("key_len")).asString(),
+                                             plan.fieldByName(QStringLiteral("rows")).asString(),
+                                             plan.fieldByName(QStringLiteral("Extra")).asString()}
+                                     .join(QLatin1Char(' '));
+            steps << step;
+            if (!lines.contains(table.toUpper()))
+                continue;
+            throughTheIndex =
+                throughTheIndex || key.compare(QLatin1String(c.serverIndex), Qt::CaseInsensitive) == 0;
+            if (c.serverCannot)
+                continue;
+            // ALL reads the table whole, and "index" the whole of one of its indexes.
+            EXPECT_NE(type, QLatin1String("ALL")) << step.toStdString();
+            EXPECT_NE(type, QLatin1String("index")) << step.toStdString();
+        }
+        const std::string read = steps.join(QLatin1String(" | ")).toStdString();
+        if (c.serverCannot)
+            // Known, and said where the cases are listed: once the server reads them through their index,
+            // this fails so that the case is checked in full.
+            EXPECT_FALSE(throughTheIndex)
+                << "the server now reads the lines through " << c.serverIndex
+                << ", which the list says it cannot (" << c.serverCannot << "): " << read;
+        else
+            EXPECT_TRUE(throughTheIndex) << c.serverIndex << " not read: " << read;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SupplyWarningsTest, testsupport::allErpEngines(),
                          testsupport::erpEngineTestName);
 INSTANTIATE_TEST_SUITE_P(Engines, FuelWarningsOnDatabaseTest, testsupport::allErpEngines(),
+                         testsupport::erpEngineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerPlansTest, testsupport::allErpEngines(),
                          testsupport::erpEngineTestName);
 
 } // namespace
