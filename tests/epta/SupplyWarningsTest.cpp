@@ -3,7 +3,9 @@
 #include "epta/core/SupplyWarnings.h"
 
 #include "epta/core/BrazilianNumber.h"
+#include "epta/core/EarlierSupplies.h"
 #include "epta/core/EptaStatements.h"
+#include "epta/core/FuelWarnings.h"
 #include "epta/core/ImportOperations.h"
 #include "epta/core/LoadSummary.h"
 #include "epta/core/SupplyImporter.h"
@@ -667,6 +669,95 @@ TEST_P(FuelWarningsOnDatabaseTest, APlatesHistoryIsReadBackAcrossAGapWhateverOrd
     const Loaded loaded = load({last});
     EXPECT_EQ(loaded.warnings[0], expected);
     EXPECT_EQ(checkStored(loaded.importId)[0], expected) << "\"Validar Erros\" finds the same";
+}
+
+TEST_P(FuelWarningsOnDatabaseTest, ManyPlatesReadTogetherWarnAsTheirWholeHistorySays) {
+    // More plates than are read one by one, each with its own pace, some taking ARLA too, their history
+    // ending well before the month ahead of the file; the file's lines are weighed against the whole of it.
+    constexpr int kPlates = epta::EarlierSupplies::kFewPlates + 4;
+    const QDateTime fileDay(QDate(2024, 9, 1), QTime(7, 0));
+    std::int64_t receipt = 60000;
+    QList<erpdb::SupplyRecord> history, file;
+    std::vector<double> odometer(kPlates, 50000);
+    const auto record = [&](int plate, const QDateTime& at, double litres, double kmPerLitre,
+                            const char* product = "001") {
+        erpdb::SupplyRecord r = supply(++receipt);
+        r.plate = QStringLiteral("MNY%1").arg(plate, 4, 10, QLatin1Char('0'));
+        r.product = QString::fromLatin1(product);
+        r.station = 1 + plate % 3;
+        r.moment = at;
+        r.quantity = litres;
+        if (r.product == QLatin1String("001")) {
+            odometer[std::size_t(plate)] += std::round(litres * kmPerLitre);
+            r.odometer = odometer[std::size_t(plate)];
+        }
+        r.unitPrice = 5.5 + 0.01 * (plate % 4);
+        r.total = std::round(r.quantity * r.unitPrice * 100) / 100;
+        return r;
+    };
+    for (int plate = 0; plate < kPlates; ++plate) {
+        const int every = 1 + plate % 4; // days between supplies
+        QList<erpdb::SupplyRecord> own;
+        int n = 0;
+        for (QDateTime at = fileDay.addDays(-300); at < fileDay.addDays(-45); at = at.addDays(every), ++n) {
+            own << record(plate, at.addSecs(60 * plate), 40 + (n * 7 + plate) % 20, 9.5 + (n % 5) * 0.25);
+            if (plate % 3 == 1 && n % 4 == 3)
+                own << record(plate, at.addSecs(60 * plate + 1800), 15, 0, "003");
+        }
+        // For the plates whose file takes too many litres, one large supply among the 50 the rule weighs
+        // (no warning then), or just beyond them (the warning stands): a history cut short says otherwise.
+        if (plate % 3 == 2)
+            own[own.size() - (plate % 2 ? 55 : 40)].quantity = 80;
+        history << own;
+    }
+    // Two imports, the newer loaded first.
+    load(history.mid(history.size() / 2));
+    load(history.mid(0, history.size() / 2));
+    for (int plate = 0; plate < kPlates; ++plate) {
+        file << record(plate, fileDay.addSecs(60 * plate), 50, 10);
+        // Then far fewer km, far more litres, or ARLA on a plate that never took it.
+        if (plate % 3 == 1)
+            file << record(plate, fileDay.addSecs(60 * plate + 7200), 50, 6);
+        else if (plate % 3 == 2)
+            file << record(plate, fileDay.addSecs(60 * plate + 7200), 90, 10);
+        else
+            file << record(plate, fileDay.addSecs(60 * plate + 7200), 15, 0, "003");
+    }
+
+    // What the rules say against every supply stored and every line of the file.
+    epta::FuelHistory whole;
+    const auto supplyOf = [](const erpdb::SupplyRecord& r) {
+        epta::FuelSupply s;
+        s.key = QString::number(r.receipt);
+        s.moment = r.moment;
+        s.plate = r.plate;
+        s.product = r.product;
+        s.material = r.product == QLatin1String("001") ? 1001 : 1002;
+        s.odometer = r.odometer;
+        s.litres = r.quantity;
+        s.unitPrice = r.unitPrice;
+        s.company = 1;
+        s.station = r.station;
+        return s;
+    };
+    for (const erpdb::SupplyRecord& r : history + file)
+        whole.add(supplyOf(r));
+    QList<QStringList> expected;
+    int warned = 0;
+    for (const erpdb::SupplyRecord& r : file) {
+        const epta::FuelSupply s = supplyOf(r);
+        expected << epta::FuelWarnings::check(
+            s, whole, s.material == 1001 ? QStringLiteral("ÓLEO DIESEL S10") : QStringLiteral("ARLA 32"));
+        warned += expected.last().isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(warned, kPlates / 2); // the second line of most plates
+
+    const Loaded loaded = load(file);
+    for (int i = 0; i < file.size(); ++i) {
+        SCOPED_TRACE(file[i].plate.toStdString() + " " + file[i].moment.toString().toStdString());
+        EXPECT_EQ(loaded.warnings[i], expected[i]);
+    }
+    EXPECT_EQ(checkStored(loaded.importId), expected) << "\"Validar Erros\" finds the same";
 }
 
 TEST_P(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
