@@ -183,25 +183,37 @@ QHash<QString, std::vector<FuelSupply>> EarlierSupplies::before(const QDateTime&
     QStringList shortOf = lacking();
     const QDateTime earliest = shortOf.isEmpty() ? QDateTime() : earliestSupply();
     while (!shortOf.isEmpty() && earliest.isValid() && earliest < reached) {
+        // Each plate's pace over what was read tells how far back its missing supplies lie (its recent ones
+        // span about the month before what is weighed); a quarter more for the pace not being even.
+        const double daysRead = FuelWarnings::kPriceDays + double(reached.msecsTo(boundary)) / kMsPerDay;
+        const auto daysMissing = [&](const Plate& p) {
+            const double perDay =
+                double(std::max<std::size_t>(1, p.wanted->recent.size() + p.earlier.size())) / daysRead;
+            return 1.25 * p.missing / perDay;
+        };
         if (shortOf.size() <= kFewPlates) {
+            // The plate's own supplies, in stretches each four times wider than the one before when its pace
+            // was not even.
             for (const QString& plate : shortOf) {
                 Plate& p = plates[plate];
-                for (FuelSupply& supply : suppliesOf(plateStretch(plate, earliest.addSecs(-1), reached)))
-                    p.earlier.push_back(std::move(supply));
+                QDateTime end = reached;
+                for (double days = std::max(7.0, daysMissing(p)); !p.settle(); days *= 4) {
+                    QDateTime start = end.addDays(-int(std::min(std::ceil(days), 1e6)));
+                    if (start <= earliest)
+                        start = earliest.addSecs(-1);
+                    for (FuelSupply& supply : suppliesOf(plateStretch(plate, start, end)))
+                        p.earlier.push_back(std::move(supply));
+                    if (start < earliest)
+                        break;
+                    end = start;
+                }
                 p.settle();
             }
             break;
         }
-        // Each plate's pace over what was read tells how far back its missing supplies lie (its recent ones
-        // span about the month before what is weighed); a quarter more for the pace not being even.
-        const double daysRead = FuelWarnings::kPriceDays + double(reached.msecsTo(boundary)) / kMsPerDay;
         std::vector<double> days;
-        for (const QString& plate : shortOf) {
-            const Plate& p = *plates.constFind(plate);
-            const double perDay =
-                double(std::max<std::size_t>(1, p.wanted->recent.size() + p.earlier.size())) / daysRead;
-            days.push_back(1.25 * p.missing / perDay);
-        }
+        for (const QString& plate : shortOf)
+            days.push_back(daysMissing(*plates.constFind(plate)));
         std::sort(days.begin(), days.end());
         // Whole days, so that the stretch's start stays half a second off the stored moments.
         const int span = int(std::ceil(std::max(7.0, days[days.size() - 1 - kFewPlates])));
