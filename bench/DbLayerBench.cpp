@@ -2,6 +2,7 @@
 // same statements through raw prepared SQLite statements (the floor). Prints rows per second and the
 // ratio between the two. Then reads the rows back, through Query (each value taken as a caller takes it)
 // and through a raw statement into plain structs (the floor), and prints the microseconds per row.
+// Usage: bench_db_layer [rows written, 10000] [read]
 #include "BenchFigures.h"
 #include "platform/db/Database.h"
 #include "platform/db/JulianDay.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 
 using namespace platform::db;
@@ -156,17 +158,18 @@ void fillForReading(const QString& path, int rows) {
     sqlite3_close(db);
 }
 
-double readFloor(const QString& path) {
+bench::Time readFloor(const QString& path, int expected) {
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* stmt = nullptr;
-    const auto start = Clock::now();
+    const bench::Stopwatch watch;
     sqlite3_prepare_v2(db, kRead, -1, &stmt, nullptr);
     const auto text = [&stmt](int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                  sqlite3_column_bytes(stmt, c));
     };
     std::vector<ReadRow> rows;
+    rows.reserve(std::size_t(expected));
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ReadRow row;
         row.id = sqlite3_column_int64(stmt, 0);
@@ -178,25 +181,26 @@ double readFloor(const QString& path) {
         row.value = sqlite3_column_double(stmt, 6);
         rows.push_back(std::move(row));
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const bench::Time time = watch.elapsed();
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    return seconds;
+    return time;
 }
 
-double readLayer(const QString& path) {
+bench::Time readLayer(const QString& path, int expected) {
     sqlite3* host = nullptr;
     sqlite3_open(path.toUtf8().constData(), &host);
-    double seconds = 0;
+    bench::Time time;
     {
         Database db(QStringLiteral("Data_Base"));
         db.attach({QStringLiteral("sqlite3"), host});
         Query q;
         q.sql().add(
             QString::fromLatin1(kRead).replace(QStringLiteral("\"APP.ITEM\""), QStringLiteral("APP.ITEM")));
-        const auto start = Clock::now();
+        const bench::Stopwatch watch;
         q.open();
         std::vector<ReadRow> rows;
+        rows.reserve(std::size_t(expected));
         for (int r = 0; r < q.recordCount(); ++r) {
             ReadRow row;
             row.id = q.valueAt(r, 0).toLongLong();
@@ -208,10 +212,10 @@ double readLayer(const QString& path) {
             row.value = q.valueAt(r, 6).toDouble();
             rows.push_back(std::move(row));
         }
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        time = watch.elapsed();
     }
     sqlite3_close(host);
-    return seconds;
+    return time;
 }
 
 } // namespace
@@ -220,32 +224,39 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     LocalZone::pin();
     const int rounds = 3;
-    QList<double> floor, layer;
-    for (int r = 0; r < rounds; ++r) {
-        QTemporaryDir dir;
-        floor.push_back(runFloor(dir.filePath(QStringLiteral("floor.db")), rows));
-        layer.push_back(runLayer(dir.filePath(QStringLiteral("layer.db")), rows));
+    // "read" after the row count measures only the reading, for profiling it.
+    if (argc <= 2 || std::strcmp(argv[2], "read") != 0) {
+        QList<double> floor, layer;
+        for (int r = 0; r < rounds; ++r) {
+            QTemporaryDir dir;
+            floor.push_back(runFloor(dir.filePath(QStringLiteral("floor.db")), rows));
+            layer.push_back(runLayer(dir.filePath(QStringLiteral("layer.db")), rows));
+        }
+        const double f = bench::median(floor), l = bench::median(layer);
+        std::printf("rows per round:          %d (each committed on its own, WAL, synchronous=NORMAL)\n",
+                    rows);
+        std::printf("raw prepared statements: %.3f s  %.0f rows/s\n", f, rows / f);
+        std::printf("Query + UpdateSql:       %.3f s  %.0f rows/s\n", l, rows / l);
+        std::printf("ratio layer / floor:     %.2f\n", l / f);
     }
-    const double f = bench::median(floor), l = bench::median(layer);
-    std::printf("rows per round:          %d (each committed on its own, WAL, synchronous=NORMAL)\n", rows);
-    std::printf("raw prepared statements: %.3f s  %.0f rows/s\n", f, rows / f);
-    std::printf("Query + UpdateSql:       %.3f s  %.0f rows/s\n", l, rows / l);
-    std::printf("ratio layer / floor:     %.2f\n", l / f);
 
     // Reading back: more rows than are written one by one, as a report reads them.
     const int readRows = rows * 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("read.db"));
     fillForReading(path, readRows);
-    QList<double> readFloors, readLayers;
+    bench::BenchFigures readFloors, readLayers;
     for (int r = 0; r < 2 * rounds + 1; ++r) {
-        readFloors.push_back(readFloor(path));
-        readLayers.push_back(readLayer(path));
+        readFloors.add(readFloor(path, readRows));
+        readLayers.add(readLayer(path, readRows));
     }
-    const double rf = bench::median(readFloors), rl = bench::median(readLayers);
+    const bench::Time rf = readFloors.median(), rl = readLayers.median();
+    const auto perRow = [readRows](double seconds) { return seconds * 1e6 / readRows; };
     std::printf("rows read per round:     %d (7 columns: 2 numbers, 2 texts, a date, 2 numbers)\n", readRows);
-    std::printf("raw statement read:      %.3f s  %.2f us/row\n", rf, rf * 1e6 / readRows);
-    std::printf("Query read:              %.3f s  %.2f us/row\n", rl, rl * 1e6 / readRows);
-    std::printf("ratio read layer / floor: %.2f\n", rl / rf);
+    std::printf("raw statement read:      %.2f us/row wall, %.2f us/row processor\n", perRow(rf.wall),
+                perRow(rf.cpu));
+    std::printf("Query read:              %.2f us/row wall, %.2f us/row processor\n", perRow(rl.wall),
+                perRow(rl.cpu));
+    std::printf("ratio read layer / floor: %.2f wall, %.2f processor\n", rl.wall / rf.wall, rl.cpu / rf.cpu);
     return 0;
 }
