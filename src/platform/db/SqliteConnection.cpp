@@ -258,9 +258,12 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         typed = prepared.declared;
         columnCount = int(columns.size());
     };
-    if (onRow)
+    // Only a statement whose rows are read needs the reader (and its table of days).
+    std::optional<SqliteRowReader> reader;
+    if (onRow) {
         takeColumns();
-    SqliteRowReader reader;
+        reader.emplace();
+    }
     for (bool first = true;; first = false) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -281,7 +284,7 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
                 columns[c].kind = *kind;
                 typed[c] = true;
             }
-            values[c] = reader.value(stmt, c, columns[c].kind);
+            values[c] = reader->value(stmt, c, columns[c].kind);
         }
         (*onRow)(columns, row);
     }
