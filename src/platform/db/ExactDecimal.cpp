@@ -251,6 +251,10 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
     return QVariant::fromValue(ExactDecimal(exact.text(QLatin1Char('.'))));
 }
 
+QVariant ExactDecimal::ofInteger(qint64 value) {
+    return integer(value);
+}
+
 QVariant ExactDecimal::normalized(const QVariant& number) {
     if (number.isNull() || holds(number))
         return number;

@@ -36,6 +36,8 @@ public:
     // A number of any type (a double, an integer of any width, an ExactDecimal) in the layer's form: a whole
     // number as a 64-bit integer only when a double would not hold it exactly. Null stays null.
     static QVariant normalized(const QVariant& number);
+    // A whole number in the layer's form: a double when it holds the number exactly, else the integer.
+    static QVariant ofInteger(qint64 value);
     // Whether `value` holds an ExactDecimal.
     static bool holds(const QVariant& value);
     // Whether `value` holds a whole number as an integer type.

@@ -14,7 +14,7 @@ double toJulianDay(const QDateTime& value) {
            double(value.time().msecsSinceStartOfDay()) / kMsecsPerDay;
 }
 
-QDateTime fromJulianDay(double julianDay) {
+CivilMoment civilMoment(double julianDay) {
     const double shifted = julianDay + 0.5;
     qint64 day = qint64(std::floor(shifted));
     qint64 msecs = std::llround((shifted - double(day)) * kMsecsPerDay);
@@ -22,7 +22,12 @@ QDateTime fromJulianDay(double julianDay) {
         ++day;
         msecs -= kMsecsPerDay;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return {day, int(msecs)};
+}
+
+QDateTime fromJulianDay(double julianDay) {
+    const CivilMoment moment = civilMoment(julianDay);
+    return QDateTime(QDate::fromJulianDay(moment.day), QTime::fromMSecsSinceStartOfDay(moment.msecs));
 }
 
 } // namespace platform::db

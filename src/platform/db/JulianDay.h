@@ -10,4 +10,12 @@ namespace platform::db {
 double toJulianDay(const QDateTime& value);
 QDateTime fromJulianDay(double julianDay);
 
+// A stored Julian day number as the civil date's Julian day and the milliseconds since its midnight, to the
+// nearest millisecond (a day fraction a hair short of midnight is the next day's midnight).
+struct CivilMoment {
+    qint64 day = 0;
+    int msecs = 0;
+};
+CivilMoment civilMoment(double julianDay);
+
 } // namespace platform::db

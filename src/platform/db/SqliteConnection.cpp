@@ -3,7 +3,7 @@
 #include "DbError.h"
 #include "ExactDecimal.h"
 #include "JulianDay.h"
-#include "RegionalSettings.h"
+#include "SqliteRowReader.h"
 #include "WrittenColumn.h"
 
 #include <QIODevice>
@@ -48,83 +48,6 @@ bool isBlankTail(const char* tail) {
         }
     }
     return true;
-}
-
-// A column's value as the engine stored it: integer, real, text, bytes or null.
-QVariant storedValue(sqlite3_stmt* stmt, int c) {
-    switch (sqlite3_column_type(stmt, c)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(stmt, c));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, c);
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, c));
-    }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-        return QByteArray(data, sqlite3_column_bytes(stmt, c));
-    }
-    default:
-        return {};
-    }
-}
-
-// The kind of an expression's column, which has no declared type: its values tell.
-FieldKind kindFromValue(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return FieldKind::Number;
-    case QMetaType::QByteArray:
-        return FieldKind::Bytes;
-    default:
-        return FieldKind::Text;
-    }
-}
-
-// Brings a stored value into the column's kind.
-QVariant fromStorage(const QVariant& raw, FieldKind kind) {
-    if (raw.isNull())
-        return raw;
-    const int type = raw.typeId();
-    switch (kind) {
-    case FieldKind::Number:
-        // An integer a double would change is kept as it is stored, so writing it back changes nothing.
-        if (type == QMetaType::LongLong)
-            return ExactDecimal::normalized(raw);
-        if (type == QMetaType::QString) {
-            const auto number = ExactDecimal::parse(raw.toString(), QLatin1Char('.'));
-            return number ? *number : raw;
-        }
-        return raw;
-    case FieldKind::DateTime:
-        if (type == QMetaType::Double || type == QMetaType::LongLong)
-            return fromJulianDay(raw.toDouble());
-        if (type == QMetaType::QString) {
-            QDateTime dt = QDateTime::fromString(raw.toString(), Qt::ISODate);
-            if (!dt.isValid()) {
-                if (const auto parsed = RegionalSettings::current().parseDateTime(raw.toString()))
-                    dt = *parsed;
-            }
-            return dt.isValid() ? QVariant(dt) : raw;
-        }
-        return raw;
-    case FieldKind::Text:
-    case FieldKind::LargeText:
-        if (type == QMetaType::LongLong)
-            return QString::number(raw.toLongLong());
-        if (type == QMetaType::Double)
-            return QString::number(raw.toDouble(), 'g', 15);
-        if (type == QMetaType::QByteArray)
-            return QString::fromUtf8(raw.toByteArray());
-        return raw;
-    case FieldKind::Bytes:
-        if (type == QMetaType::QString)
-            return raw.toString().toUtf8();
-        return raw;
-    }
-    return raw;
 }
 
 } // namespace
@@ -335,8 +258,12 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         typed = prepared.declared;
         columnCount = int(columns.size());
     };
-    if (onRow)
+    // Only a statement whose rows are read needs the reader (and its table of days).
+    std::optional<SqliteRowReader> reader;
+    if (onRow) {
         takeColumns();
+        reader.emplace();
+    }
     for (bool first = true;; first = false) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -348,13 +275,16 @@ int SqliteConnection::runSteps(Prepared& prepared, const QString& original, cons
         if (first && prepared.preparedAs != preparations())
             takeColumns();
         QVector<QVariant> row(columnCount);
+        QVariant* values = row.data();
         for (int c = 0; c < columnCount; ++c) {
-            const QVariant raw = storedValue(stmt, c);
-            if (!typed[c] && !raw.isNull()) {
-                columns[c].kind = kindFromValue(raw);
+            if (!typed[c]) {
+                const std::optional<FieldKind> kind = SqliteRowReader::kindOfStored(stmt, c);
+                if (!kind)
+                    continue; // null, as the row starts
+                columns[c].kind = *kind;
                 typed[c] = true;
             }
-            row[c] = typed[c] ? fromStorage(raw, columns[c].kind) : raw;
+            values[c] = reader->value(stmt, c, columns[c].kind);
         }
         (*onRow)(columns, row);
     }
