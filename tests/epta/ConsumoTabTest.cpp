@@ -184,7 +184,8 @@ TEST_F(ConsumoTabTest, ListsTheVehicleLosingFuelFirstAndReadsOnceForEachFilter) 
     screen->edtDataInicial->setDate(QDate(2024, 6, 1));
     screen->B_LocalizaClick(screen.get());
     EXPECT_EQ(reads(), 2);
-    EXPECT_EQ(tab->periodText(), QStringLiteral("Empresa 1-Transportes São João Ltda, de 01/06/2024 a 31/12/2024"));
+    EXPECT_EQ(tab->periodText(),
+              QStringLiteral("Empresa 1-Transportes São João Ltda, de 01/06/2024 a 31/12/2024"));
 }
 
 TEST_F(ConsumoTabTest, CtrlPPrintsTheTabWithTheChartOnTheFirstPage) {
@@ -204,7 +205,9 @@ TEST_F(ConsumoTabTest, CtrlPPrintsTheTabWithTheChartOnTheFirstPage) {
     EXPECT_GE(pdf.imageCount(1), 1);
     const QString text = pdf.text(1);
     EXPECT_TRUE(text.contains(QStringLiteral("Consumo por Placa e Material"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Empresa 1-Transportes São João Ltda, de 01/03/2024 a 31/12/2024"))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Empresa 1-Transportes São João Ltda, de 01/03/2024 a 31/12/2024")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("BRA2E19 CAMINHÃO SCANIA R450 - 1001 - ÓLEO DIESEL S10")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("RTA3B45"))) << text.toStdString();
