@@ -105,6 +105,18 @@ QString textOf(const QVariant& value) {
     return value.toString();
 }
 
+// Each row as its values' texts joined by '|'.
+QStringList linesOf(const platform::db::ResultSet& result) {
+    QStringList lines;
+    for (const auto& row : result.rows) {
+        QStringList columns;
+        for (const QVariant& value : row)
+            columns << textOf(value);
+        lines << columns.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
 } // namespace
 
 std::string nameOf(ErpEngine engine) {
@@ -208,26 +220,14 @@ QStringList ErpEngineDatabase::committedRows(const QString& sql, const platform:
         reader.attach({QStringLiteral("sqlite3"), m_committed->handle()});
         result = reader.connection().select(sql, params);
     }
-    QStringList lines;
-    for (const auto& row : result.rows) {
-        QStringList columns;
-        for (const QVariant& value : row)
-            columns << textOf(value);
-        lines << columns.join(QLatin1Char('|'));
-    }
+    const QStringList lines = linesOf(result);
     return lines;
 }
 
 QString ErpEngineDatabase::rows(const QString& sql) {
     platform::db::ResultSet result;
     outside([&](platform::db::Connection& connection) { result = connection.select(sql); });
-    QStringList lines;
-    for (const auto& row : result.rows) {
-        QStringList columns;
-        for (const QVariant& value : row)
-            columns << textOf(value);
-        lines << columns.join(QLatin1Char('|'));
-    }
+    const QStringList lines = linesOf(result);
     return lines.join(QLatin1Char('\n'));
 }
 

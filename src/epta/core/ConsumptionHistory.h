@@ -25,7 +25,7 @@ public:
     QString materialName(qint64 material) const { return m_products.nameOf(material); }
 
     // The most of a plate's supplies before the month ahead of the period kept, where its warnings would look
-    // further (WarningsReach): as many as the load reads of a plate's history.
+    // further (WarningsReach): as many as the load keeps of a plate's history.
     static constexpr int kPlateHistory = EarlierSupplies::kPlateHistory;
     // When no more plates than this still lack their history, each is read on its own.
     static constexpr int kFewPlates = EarlierSupplies::kFewPlates;

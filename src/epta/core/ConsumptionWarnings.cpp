@@ -4,7 +4,6 @@
 #include "EarlierSupplies.h"
 #include "EptaStatements.h"
 #include "FuelWarnings.h"
-#include "platform/db/JulianDay.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "FuelWarnings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace epta {
 

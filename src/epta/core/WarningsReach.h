@@ -2,7 +2,6 @@
 
 #include "FuelSupply.h"
 
-#include <limits>
 #include <optional>
 #include <vector>
 
