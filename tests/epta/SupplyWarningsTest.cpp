@@ -760,6 +760,65 @@ TEST_P(FuelWarningsOnDatabaseTest, ManyPlatesReadTogetherWarnAsTheirWholeHistory
     EXPECT_EQ(checkStored(loaded.importId), expected) << "\"Validar Erros\" finds the same";
 }
 
+TEST_P(FuelWarningsOnDatabaseTest, AFewBusyPlatesAreReadTogetherAndARareOneOnItsOwn) {
+    // Three plates supplied every day for two years, each plate's index entries far more than the supplies
+    // of the weeks that hold everyone's missing ones; and one supplied once a month, which would make going
+    // back for everyone read years.
+    const QDateTime fileDay(QDate(2024, 9, 1), QTime(7, 0));
+    std::int64_t receipt = 70000;
+    const auto record = [&](const QString& plate, const QDateTime& at, double litres) {
+        erpdb::SupplyRecord r = supply(++receipt);
+        r.plate = plate;
+        r.moment = at;
+        r.quantity = litres;
+        r.total = std::round(litres * r.unitPrice * 100) / 100;
+        return r;
+    };
+    const QStringList busy{QStringLiteral("BSY0001"), QStringLiteral("BSY0002"), QStringLiteral("BSY0003")};
+    const QString rare = QStringLiteral("RAR0001");
+    QList<erpdb::SupplyRecord> history;
+    for (int p = 0; p < busy.size(); ++p) {
+        QList<erpdb::SupplyRecord> own;
+        for (int day = 730; day >= 1; --day)
+            own << record(busy[p], fileDay.addDays(-day).addSecs(600 * p), 40);
+        // A large supply among the 50 the quantity weighs (none of the file's 70 litres is too many then),
+        // or just beyond them (the warning stands); a history read short says otherwise.
+        own[own.size() - (p == 1 ? 55 : 45)].quantity = 60;
+        history << own;
+    }
+    for (int month = 36; month >= 1; --month)
+        history << record(rare, fileDay.addDays(-30 * month), month == 36 ? 60 : 40);
+    load(history);
+    QList<erpdb::SupplyRecord> file;
+    for (const QString& plate : busy + QStringList{rare})
+        file << record(plate, fileDay, 70);
+
+    log.clear();
+    const Loaded loaded = load(file);
+    const QStringList tooMuch{QStringLiteral(
+        "- Aviso: quantidade de 70,000 litros acima da maior já abastecida pelo veículo (40,000 litros).")};
+    EXPECT_EQ(loaded.warnings, (QList<QStringList>{{}, tooMuch, {}, {}}));
+    // Only the rare plate read on its own; the busy ones in stretches of everyone's supplies.
+    QSet<QString> alone;
+    int stretches = 0;
+    for (const testsupport::TracedStatement& s : log.statements) {
+        const auto param = [&s](const char* name) {
+            const QString prefix = QLatin1String(name) + QLatin1Char('=');
+            for (const QString& p : s.params)
+                if (p.startsWith(prefix))
+                    return std::optional<QString>(p.mid(prefix.size()));
+            return std::optional<QString>();
+        };
+        if (param("DATA_DESDE"))
+            alone << param("PLACA").value_or(QString());
+        else if (param("DATA_DE") && param("DATA_ATE") && !param("ID_IMPORTACAO_DADOS_EPTA"))
+            ++stretches;
+    }
+    EXPECT_EQ(alone, QSet<QString>{rare});
+    EXPECT_GE(stretches, 1);
+    EXPECT_EQ(checkStored(loaded.importId), loaded.warnings) << "\"Validar Erros\" finds the same";
+}
+
 TEST_P(FuelWarningsOnDatabaseTest, TheConsumptionRulesCanBeLeftOutAndTheOtherWarningsStay) {
     // Six supplies at 10 km/l, then one at 6,90 km/l whose total is off.
     QList<erpdb::SupplyRecord> history;

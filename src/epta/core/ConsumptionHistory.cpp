@@ -27,9 +27,14 @@ ConsumptionHistory ConsumptionHistory::read(int company, const QDateTime& from, 
         if (*s.msecs >= first && *s.msecs <= last && s.company.value_or(-1) == company && s.material != 0)
             reaches[s.plate].weigh(s);
     QHash<QString, std::vector<const FuelSupply*>> recent;
+    std::size_t month = 0;
     for (const FuelSupply& s : window)
-        if (*s.msecs < first && reaches.contains(s.plate))
-            recent[s.plate].push_back(&s);
+        if (*s.msecs < first) {
+            ++month;
+            if (reaches.contains(s.plate))
+                recent[s.plate].push_back(&s);
+        }
+    reader.knowPace(double(month) / FuelWarnings::kPriceDays);
     for (auto it = reaches.cbegin(); it != reaches.cend(); ++it) {
         std::vector<const FuelSupply*> latestFirst = recent.value(it.key());
         std::stable_sort(latestFirst.begin(), latestFirst.end(),

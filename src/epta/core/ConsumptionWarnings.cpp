@@ -135,6 +135,16 @@ void ConsumptionWarnings::prepare(const QDateTime& from, const QDateTime& to, co
     }
     if (wanted.isEmpty())
         return;
+    // Everyone's supplies a day over the month before the period, the other imports' as read.
+    const qint64 monthFrom = first.toMSecsSinceEpoch();
+    std::size_t month = 0;
+    for (const std::vector<FuelSupply>& supplies : m_history.byPlate()) {
+        const auto byWhen = [](const FuelSupply& s, qint64 when) { return *s.msecs < when; };
+        for (auto it = std::lower_bound(supplies.begin(), supplies.end(), monthFrom, byWhen);
+             it != supplies.end() && *it->msecs < weighedFrom; ++it)
+            month += it->source != m_importId;
+    }
+    reader.knowPace(double(month) / FuelWarnings::kPriceDays);
     const QDateTime boundary = DateBounds::sameMomentFrom(QDateTime::fromMSecsSinceEpoch(start));
     const QHash<QString, std::vector<FuelSupply>> earlier = reader.before(boundary);
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {

@@ -182,45 +182,73 @@ QHash<QString, std::vector<FuelSupply>> EarlierSupplies::before(const QDateTime&
     QDateTime reached = boundary;
     QStringList shortOf = lacking();
     const QDateTime earliest = shortOf.isEmpty() ? QDateTime() : earliestSupply();
+    double pace = m_pace; // everyone's supplies a day, about
     while (!shortOf.isEmpty() && earliest.isValid() && earliest < reached) {
         // Each plate's pace over what was read tells how far back its missing supplies lie (its recent ones
         // span about the month before what is weighed); a quarter more for the pace not being even.
         const double daysRead = FuelWarnings::kPriceDays + double(reached.msecsTo(boundary)) / kMsPerDay;
-        const auto daysMissing = [&](const Plate& p) {
-            const double perDay =
-                double(std::max<std::size_t>(1, p.wanted->recent.size() + p.earlier.size())) / daysRead;
-            return 1.25 * p.missing / perDay;
+        const auto perDay = [&](const Plate& p) {
+            return double(std::max<std::size_t>(1, p.wanted->recent.size() + p.earlier.size())) / daysRead;
         };
+        const auto daysMissing = [&](const Plate& p) { return 1.25 * p.missing / perDay(p); };
+        double span = 7; // whole days, so that the stretch's start stays half a second off the stored moments
         if (shortOf.size() <= kFewPlates) {
-            // The plate's own supplies, in stretches each four times wider than the one before when its pace
-            // was not even.
+            // Going back for everyone as far as some of the few need reads everyone's supplies of that
+            // stretch; reading a plate on its own passes its entries of the plate index, back to its first
+            // supply. Everyone goes back as far as saves the most, if anything; the rest are read one by one.
+            const double daysStored =
+                FuelWarnings::kPriceDays + double(earliest.msecsTo(boundary)) / kMsPerDay;
+            std::vector<std::pair<double, double>> needs; // days missing, index entries passed
             for (const QString& plate : shortOf) {
-                Plate& p = plates[plate];
-                QDateTime end = reached;
-                for (double days = std::max(7.0, daysMissing(p)); !p.settle(); days *= 4) {
-                    QDateTime start = end.addDays(-int(std::min(std::ceil(days), 1e6)));
-                    if (start <= earliest)
-                        start = earliest.addSecs(-1);
-                    for (FuelSupply& supply : suppliesOf(plateStretch(plate, start, end)))
-                        p.earlier.push_back(std::move(supply));
-                    if (start < earliest)
-                        break;
-                    end = start;
-                }
-                p.settle();
+                const Plate& p = *plates.constFind(plate);
+                needs.push_back({daysMissing(p), perDay(p) * daysStored});
             }
-            break;
+            std::sort(needs.begin(), needs.end());
+            double saved = 0, passed = 0;
+            for (const auto& [days, entries] : needs) {
+                passed += entries;
+                const double widest = std::max(7.0, days);
+                if (const double gain = passed - pace * widest * kIndexEntriesPerSupply;
+                    pace > 0 && gain > saved) {
+                    saved = gain;
+                    span = widest;
+                }
+            }
+            if (saved <= 0) {
+                // The plate's own supplies, in stretches each four times wider than the one before when its
+                // pace was not even.
+                for (const QString& plate : shortOf) {
+                    Plate& p = plates[plate];
+                    QDateTime end = reached;
+                    for (double days = std::max(7.0, daysMissing(p)); !p.settle(); days *= 4) {
+                        QDateTime start = end.addDays(-int(std::min(std::ceil(days), 1e6)));
+                        if (start <= earliest)
+                            start = earliest.addSecs(-1);
+                        for (FuelSupply& supply : suppliesOf(plateStretch(plate, start, end)))
+                            p.earlier.push_back(std::move(supply));
+                        if (start < earliest)
+                            break;
+                        end = start;
+                    }
+                    p.settle();
+                }
+                break;
+            }
+        } else {
+            // As far back as all but the few need.
+            std::vector<double> days;
+            for (const QString& plate : shortOf)
+                days.push_back(daysMissing(*plates.constFind(plate)));
+            std::sort(days.begin(), days.end());
+            span = std::max(span, days[days.size() - 1 - kFewPlates]);
         }
-        std::vector<double> days;
-        for (const QString& plate : shortOf)
-            days.push_back(daysMissing(*plates.constFind(plate)));
-        std::sort(days.begin(), days.end());
-        // Whole days, so that the stretch's start stays half a second off the stored moments.
-        const int span = int(std::ceil(std::max(7.0, days[days.size() - 1 - kFewPlates])));
-        QDateTime start = reached.addDays(-span);
+        const int wholeDays = int(std::min(std::ceil(span), 1e6));
+        QDateTime start = reached.addDays(-wholeDays);
         if (start <= earliest)
             start = DateBounds::sameMomentFrom(earliest);
         std::vector<Row> rows = stretch(start, reached);
+        if (const double read = double(start.msecsTo(reached)) / kMsPerDay; read >= 1)
+            pace = double(rows.size()) / read;
         // The latest first, as each plate's earlier supplies are kept.
         std::stable_sort(rows.begin(), rows.end(),
                          [](const Row& a, const Row& b) { return a.msecs > b.msecs; });

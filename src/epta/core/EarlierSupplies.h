@@ -28,10 +28,13 @@ public:
     // The most of a plate's supplies before the moment kept where its warnings would look further: as many
     // as the rules ever weigh of one plate taking two materials in turn.
     static constexpr int kPlateHistory = 2 * FuelWarnings::kQuantitySupplies;
-    // When no more plates than this still lack their history, each is read on its own rather than going
+    // When no more plates than this still lack their history, each may be read on its own rather than going
     // further back for all of them: a vehicle supplied once a season must not make everyone's read go back
-    // years.
+    // years. They are, unless going back for everyone costs less (see before()).
     static constexpr int kFewPlates = 8;
+    // A supply read and weighed costs about as much as a plate's statement passing this many entries of the
+    // plate index, which that statement passes for every supply of the plate, back to its first.
+    static constexpr double kIndexEntriesPerSupply = 4;
 
     // Every supply from `from` to `to` (DateBounds::sameMomentFrom / sameMomentTo bounds), its `msecs`
     // filled.
@@ -41,6 +44,9 @@ public:
     // supply weighed, and its supplies already read from the moment up to that one, the latest first (they
     // must outlive the read).
     void want(const QString& plate, const WarningsReach& reach, std::vector<const FuelSupply*> recent);
+    // About how many supplies of all plates a day lie before the moment (those of the month before it): what
+    // going back for everyone costs. Unknown (0) until given, or until a stretch was read for everyone.
+    void knowPace(double suppliesPerDay) { m_pace = suppliesPerDay; }
     // Reads the wanted plates' supplies before `before` (a DateBounds::sameMomentFrom bound): for each, the
     // latest first, as far back as its warnings look or kPlateHistory of them, all of them when fewer are
     // stored.
@@ -64,6 +70,7 @@ private:
         std::vector<const FuelSupply*> recent;
     };
     QHash<QString, Wanted> m_wanted;
+    double m_pace = 0;
 };
 
 } // namespace epta

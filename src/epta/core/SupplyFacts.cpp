@@ -5,6 +5,7 @@
 #include "platform/db/RegionalSettings.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 #include <charconv>
 #include <cmath>
 
@@ -89,31 +90,43 @@ SupplyFacts SupplyFacts::at(const Query& items, int row) {
 }
 
 SupplyFacts SupplyFacts::fromLine(const QString& line) {
-    // Only the columns the warnings read are cut out: every line of a file comes through here before the
-    // load stores it.
+    // Every line of a file comes through here before the load stores it: the columns the warnings read are
+    // located once, and read in place.
     using Number = std::optional<double> SupplyFacts::*;
-    static constexpr std::pair<const char*, Number> kNumbers[] = {
-        {"CODIGO_EMPRESA", &SupplyFacts::company},
-        {"NUMERO_POSTO", &SupplyFacts::station},
-        {"NUMERO_TANQUE", &SupplyFacts::tank},
-        {"NUMERO_BOMBA", &SupplyFacts::pump},
-        {"NUMERO_BICO", &SupplyFacts::nozzle},
-        {"NUMERO_CUPOM", &SupplyFacts::receipt},
-        {"HODOMETRO", &SupplyFacts::odometer},
-        {"HORIMETRO", &SupplyFacts::hourMeter},
-        {"QUANTIDADE", &SupplyFacts::quantity},
-        {"VALOR_UNITARIO", &SupplyFacts::unitPrice},
-        {"VALOR_TOTAL_ABASTECIMENTO", &SupplyFacts::total}};
-    const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
-    const auto field = [&](const char* column) {
-        return SupplyFileReader::field(line, QLatin1StringView(column));
+    using Place = SupplyFileReader::Place;
+    const auto placeOf = [](const char* column) {
+        return SupplyFileReader::placeOf(QLatin1StringView(column)).value();
     };
+    static const std::pair<Place, Number> kNumbers[] = {
+        {placeOf("CODIGO_EMPRESA"), &SupplyFacts::company},
+        {placeOf("NUMERO_POSTO"), &SupplyFacts::station},
+        {placeOf("NUMERO_TANQUE"), &SupplyFacts::tank},
+        {placeOf("NUMERO_BOMBA"), &SupplyFacts::pump},
+        {placeOf("NUMERO_BICO"), &SupplyFacts::nozzle},
+        {placeOf("NUMERO_CUPOM"), &SupplyFacts::receipt},
+        {placeOf("HODOMETRO"), &SupplyFacts::odometer},
+        {placeOf("HORIMETRO"), &SupplyFacts::hourMeter},
+        {placeOf("QUANTIDADE"), &SupplyFacts::quantity},
+        {placeOf("VALOR_UNITARIO"), &SupplyFacts::unitPrice},
+        {placeOf("VALOR_TOTAL_ABASTECIMENTO"), &SupplyFacts::total}};
+    static const Place kPlate = placeOf("IDENTIFICACAO_VEICULO");
+    static const Place kProduct = placeOf("IDENTIFICADOR_PRODUTO");
+    static const Place kDate = placeOf("DATA_ABASTECIMENTO");
+    const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
     SupplyFacts facts;
-    for (const auto& [column, member] : kNumbers)
-        facts.*member = regional.parseNumber(field(column).trimmed());
-    facts.plate = field("IDENTIFICACAO_VEICULO").remove(QLatin1Char(' '));
-    facts.product = field("IDENTIFICADOR_PRODUTO");
-    if (const auto moment = regional.parseDateAndTime(field("DATA_ABASTECIMENTO")))
+    for (const auto& [place, member] : kNumbers)
+        if (const auto n = regional.parseExactNumber(SupplyFileReader::view(line, place).trimmed()))
+            facts.*member = n->toDouble();
+    facts.plate = SupplyFileReader::view(line, kPlate).toString().remove(QLatin1Char(' '));
+    facts.product = SupplyFileReader::view(line, kProduct).toString();
+    // The date and the time as the load joins them: by one blank.
+    const QStringView date = SupplyFileReader::view(line, kDate);
+    const QStringView time = SupplyFileReader::view(line, SupplyFileReader::kTime);
+    QVarLengthArray<QChar, 32> joined;
+    joined.append(date.data(), date.size());
+    joined.append(QLatin1Char(' '));
+    joined.append(time.data(), time.size());
+    if (const auto moment = regional.parseDateAndTime(QStringView(joined.constData(), joined.size())))
         facts.moment = QDateTime(moment->first, moment->second);
     return facts;
 }

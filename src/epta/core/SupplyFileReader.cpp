@@ -103,7 +103,8 @@ namespace {
 QString textOf(const QString& line, const Column& c) {
     QString text = SupplyFileReader::slice(line, c.from, c.width);
     if (c.from == 81)
-        text += QLatin1Char(' ') + SupplyFileReader::slice(line, 91, 8);
+        text += QLatin1Char(' ') +
+                SupplyFileReader::slice(line, SupplyFileReader::kTime.from, SupplyFileReader::kTime.width);
     return text;
 }
 
@@ -117,11 +118,17 @@ QList<QPair<QString, QString>> SupplyFileReader::fields(const QString& line) {
     return result;
 }
 
-QString SupplyFileReader::field(const QString& line, QLatin1StringView column) {
+std::optional<SupplyFileReader::Place> SupplyFileReader::placeOf(QLatin1StringView column) {
     for (const Column& c : kColumns)
         if (column == QLatin1StringView(c.name))
-            return textOf(line, c);
-    return {};
+            return Place{c.from, c.width};
+    return std::nullopt;
+}
+
+QStringView SupplyFileReader::view(const QString& line, Place place) {
+    if (place.from - 1 >= line.size())
+        return {};
+    return QStringView(line).mid(place.from - 1, place.width);
 }
 
 QString SupplyFileReader::fileName(const QString& path) {

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <optional>
 
 namespace epta {
 
@@ -43,8 +45,16 @@ public:
     // The item columns and their texts in the order of the file; the date (81-90) and the time (91-98)
     // go to DATA_ABASTECIMENTO joined by one blank.
     static QList<QPair<QString, QString>> fields(const QString& line);
-    // The text of one item column of `line` as fields() gives it; empty for a column the layout lacks.
-    static QString field(const QString& line, QLatin1StringView column);
+    // Where an item column lies in a line: characters `from` (1-based) for `width`; none for a column the
+    // layout lacks. DATA_ABASTECIMENTO's is the date's; the time's is kTimeFrom and kTimeWidth.
+    struct Place {
+        int from = 0;
+        int width = 0;
+    };
+    static std::optional<Place> placeOf(QLatin1StringView column);
+    static constexpr Place kTime{91, 8};
+    // The characters of `place` as far as the line goes, not copied (a reader of every line of a file).
+    static QStringView view(const QString& line, Place place);
     // Positions 32-51 as they stand (the progress log names each line by it).
     static QString customIdentifier(const QString& line) { return slice(line, 32, 20); }
 
