@@ -33,7 +33,9 @@
 // `--keep-indexes` keeps the product's indexes then, so the cost is the checks' alone; `--with` is the
 // product (the default); `--without-consumption` keeps the warnings but the consumption rules (consumption,
 // litres, odometer's advance, price, material), so that with `--template` on a database holding earlier
-// imports the cost of weighing every line against its history shows. `--statements` loads 100 lines through
+// imports the cost of weighing every line against its history shows; `--consumption-cost` measures just that,
+// each run loading through the screen with and without those rules in turns in this one process (see
+// compareConsumption). `--statements` loads 100 lines through
 // the screen and prints how often the engine ran each statement per line, to compare with the floor.
 #include "BenchFigures.h"
 #include "epta/core/ImportSession.h"
@@ -364,6 +366,45 @@ void printStatements(FreshDatabase& fresh, const QTemporaryDir& dir,
         std::printf("%8.2f  %s\n", double(count) / lines, text.toUtf8().constData());
 }
 
+// The consumption rules' cost: each run loads the file through the screen twice in this process, with every
+// warning and with all but the consumption rules, in turns (the first of the two changes from run to run).
+// Both loads of a run share the process, its memory and the machine's moment, which the screen's times vary
+// with from process to process far more than the rules cost.
+void compareConsumption(FreshDatabase& fresh, const QTemporaryDir& dir, const QList<int>& sizes, int runs,
+                        const QString& file) {
+    const QString settingsFolder = dir.filePath(QStringLiteral("sem-ini"));
+    std::printf("%4s %8s %12s %9s %12s %9s %8s\n", "run", "lines", "with s", "cpu s", "without s", "cpu s",
+                "cost");
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        BenchFigures with, without;
+        QList<double> costs;
+        const QString path = writeFile(dir, sizes[i], file);
+        for (int run = 1; run <= runs; ++run) {
+            Time times[2];
+            for (int k = 0; k < 2; ++k) {
+                const int rules = (k + run) % 2; // 1: with the consumption rules
+                const epta::ImportSession::Options options{.warnings = true,
+                                                           .consumptionWarnings = rules == 1};
+                onScreen(fresh.copy(), true, false, settingsFolder,
+                         [&](sqlite3*, epta::TF_IntegracaoEPTA& main, auto& files, auto& boxes) {
+                             times[rules] = loadThroughScreen(main, files, boxes, path, options);
+                         });
+            }
+            with.add(times[1]);
+            without.add(times[0]);
+            costs << times[1].wall / times[0].wall - 1;
+            std::printf("%4d %8d %12.3f %9.3f %12.3f %9.3f %+7.1f%%\n", run, sizes[i], times[1].wall,
+                        times[1].cpu, times[0].wall, times[0].cpu, 100 * costs.last());
+            std::fflush(stdout);
+        }
+        const Time w = with.median(), wo = without.median();
+        std::printf("%8d lines, medians of %d runs: with %.3f s (cpu %.3f), without %.3f s (cpu %.3f): "
+                    "%+.1f %% (cpu %+.1f %%); the median of the runs' costs %+.1f %%\n",
+                    sizes[i], runs, w.wall, w.cpu, wo.wall, wo.cpu, 100 * (w.wall / wo.wall - 1),
+                    100 * (w.cpu / wo.cpu - 1), 100 * bench::median(costs));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -373,7 +414,7 @@ int main(int argc, char** argv) {
     QList<int> sizes;
     int runs = 3;
     bool floor = true, screen = true, headless = true, warnings = true, consumption = true,
-         keepIndexes = false, statements = false;
+         keepIndexes = false, statements = false, consumptionCost = false;
     QString where, given, file;
     QString host = QStringLiteral(EPTA_HOST_PATH);
     for (int i = 1; i < argc; ++i) {
@@ -402,6 +443,8 @@ int main(int argc, char** argv) {
             consumption = false;
         else if (arg == "--statements")
             statements = true;
+        else if (arg == "--consumption-cost")
+            consumptionCost = true;
         else if (const int lines = arg.toInt(); lines > 0)
             sizes << lines;
         else {
@@ -428,6 +471,10 @@ int main(int argc, char** argv) {
     FreshDatabase fresh(dir, given);
     if (statements) {
         printStatements(fresh, dir, options, keepIndexes);
+        return 0;
+    }
+    if (consumptionCost) {
+        compareConsumption(fresh, dir, sizes, runs, file);
         return 0;
     }
 

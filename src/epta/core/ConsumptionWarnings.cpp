@@ -64,7 +64,7 @@ std::optional<std::pair<qint64, qint64>> ConsumptionWarnings::Periods::holding(q
 }
 
 bool ConsumptionWarnings::ready(const FuelSupply& supply) const {
-    const auto period = m_periods.holding(supply.moment.toMSecsSinceEpoch());
+    const auto period = m_periods.holding(supply.when());
     const auto read = m_plates.constFind(supply.plate);
     if (!period || read == m_plates.constEnd() || read->before < period->first)
         return false;
@@ -182,7 +182,8 @@ void ConsumptionWarnings::addKeyed(const SupplyFacts& line, const Place& place, 
 QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
     if (line.plate.isEmpty() || !line.moment.isValid())
         return {};
-    const FuelSupply supply = m_products.supplyOf(line, {}, m_importId);
+    FuelSupply supply = m_products.supplyOf(line, {}, m_importId);
+    supply.msecs = m_clock.msecs(supply.moment); // once, for both the reading and the rules
     if (!ready(supply))
         prepare(line.moment, line.moment, {line.plate}, {}, &supply);
     return FuelWarnings::check(supply, m_history, m_products.nameOf(supply.material));

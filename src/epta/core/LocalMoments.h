@@ -10,8 +10,9 @@ namespace epta {
 // conversion: converting a local QDateTime asks the C library's mktime, which looks at the zone's file
 // again each time, and a report converts hundreds of thousands of moments.
 //
-// A day whose offset from UTC is the same at its first and its last millisecond converts by that offset; a
-// day the clocks change on converts each moment through QDateTime, as before.
+// A day whose offset from UTC is the same at its first and its last millisecond converts by that offset
+// (platform::db::LocalDateTimes::wholeDayOffset's); a day the clocks change on converts each moment through
+// QDateTime, as before.
 class LocalMoments {
 public:
     // `moment` in ms since the epoch, as QDateTime::toMSecsSinceEpoch; an invalid moment before every valid
@@ -25,6 +26,7 @@ private:
     std::optional<qint64> offsetOf(const QDate& day);
 
     QHash<qint64, std::optional<qint64>> m_offsets; // julian day -> offset
+    qint64 m_lastOffset = 0;                        // from UTC, the last whole day's: the next one's likely
 };
 
 } // namespace epta

@@ -23,10 +23,19 @@ class LocalDateTimes {
 public:
     QDateTime fromJulianDay(double julianDay);
 
+    // Whether a day (a Julian day number) is one of those Qt converts through the C library both ways, from
+    // the day after its clock begins to the last whole year of a 32-bit clock.
+    static bool coversDay(qint64 day);
+    // The day's offset from UTC (local minus UTC, ms) when it holds from its first to its last millisecond,
+    // as the C library's zone rules give it, which is what a local QDateTime of that day gets: none on a day
+    // the clocks change on and on a day coversDay leaves out. Asks the library for two or three moments from
+    // UTC, its cheap way; making QDateTimes of the day's first and last moments would ask for the day's
+    // clock times, its search. `guess`, an offset the day probably has (a nearby day's), saves one of them.
+    static std::optional<qint64> wholeDayOffset(qint64 day, qint64 guess = 0);
+
 private:
     // The day's offset (local minus UTC, ms), when it holds for the whole day.
     std::optional<qint64> offsetOf(qint64 day);
-    static std::optional<qint64> wholeDayOffset(qint64 day);
 
     // What is known of a day, in a table of its own indexed by the day: it takes no memory from the heap
     // while a statement's rows are read, and holds more than a year of days without two sharing a place.
@@ -37,6 +46,7 @@ private:
     };
     static constexpr int kDays = 512;
     std::array<Day, kDays> m_days;
+    qint64 m_lastOffset = 0; // the last whole day's, the next one's likely offset
 };
 
 } // namespace platform::db
