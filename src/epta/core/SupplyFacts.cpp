@@ -115,8 +115,7 @@ SupplyFacts SupplyFacts::fromLine(const QString& line) {
     const platform::db::RegionalSettings& regional = platform::db::RegionalSettings::current();
     SupplyFacts facts;
     for (const auto& [place, member] : kNumbers)
-        if (const auto n = regional.parseExactNumber(SupplyFileReader::view(line, place).trimmed()))
-            facts.*member = n->toDouble();
+        facts.*member = regional.parseNumber(SupplyFileReader::view(line, place).trimmed());
     facts.plate = SupplyFileReader::view(line, kPlate).toString().remove(QLatin1Char(' '));
     facts.product = SupplyFileReader::view(line, kProduct).toString();
     // The date and the time as the load joins them: by one blank.

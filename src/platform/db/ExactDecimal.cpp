@@ -251,6 +251,41 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
     return QVariant::fromValue(ExactDecimal(exact.text(QLatin1Char('.'))));
 }
 
+std::optional<double> ExactDecimal::parseDouble(QStringView text, QChar decimalSeparator) {
+    // parse()'s first reading, in one pass: anything else goes through parse().
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    while (c != end && *c == u' ')
+        ++c;
+    bool negative = false;
+    if (c != end && (*c == u'+' || *c == u'-'))
+        negative = *c++ == u'-';
+    qint64 mantissa = 0;
+    qsizetype digits = 0, significant = 0, decimals = 0;
+    bool point = false;
+    for (; c != end; ++c) {
+        if (*c >= u'0' && *c <= u'9') {
+            significant += significant > 0 || *c != u'0';
+            if (significant <= kDoubleDigits) // past them the number is parse()'s to read
+                mantissa = mantissa * 10 + (*c - u'0');
+            decimals += point;
+            ++digits;
+        } else if (*c == decimalSeparator.unicode() && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (c != end && *c == u' ')
+        ++c;
+    if (c != end || digits == 0 || significant > kDoubleDigits || decimals > kLargestExactPower) {
+        const std::optional<QVariant> number = parse(text, decimalSeparator);
+        return number ? std::optional<double>(number->toDouble()) : std::nullopt;
+    }
+    const double value = double(mantissa) / kExactPowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
 QVariant ExactDecimal::ofInteger(qint64 value) {
     return integer(value);
 }

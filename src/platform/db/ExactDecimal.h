@@ -33,6 +33,9 @@ public:
     // exponent, optional blanks: the number in the narrowest form that holds it exactly (see above). Null
     // when the text is not such a number or lies beyond a double's range.
     static std::optional<QVariant> parse(QStringView text, QChar decimalSeparator);
+    // The same number as the nearest double (parse's toDouble()), read in one pass without a QVariant when
+    // it is one of the numbers files hold (no exponent, at most 15 significant digits).
+    static std::optional<double> parseDouble(QStringView text, QChar decimalSeparator);
     // A number of any type (a double, an integer of any width, an ExactDecimal) in the layer's form: a whole
     // number as a 64-bit integer only when a double would not hold it exactly. Null stays null.
     static QVariant normalized(const QVariant& number);

@@ -22,11 +22,8 @@ QString RegionalSettings::formatNumber(double value) const {
     return text;
 }
 
-std::optional<double> RegionalSettings::parseNumber(const QString& text) const {
-    const auto number = parseExactNumber(text);
-    if (!number)
-        return std::nullopt;
-    return number->toDouble();
+std::optional<double> RegionalSettings::parseNumber(QStringView text) const {
+    return ExactDecimal::parseDouble(text, decimalSeparator);
 }
 
 std::optional<QVariant> RegionalSettings::parseExactNumber(QStringView text) const {

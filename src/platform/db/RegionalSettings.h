@@ -28,7 +28,7 @@ public:
     QString formatNumber(double value) const;
     // Optional blanks, optional sign, digits, optional decimal separator and digits, optional exponent,
     // optional blanks. Anything else (blanks only included) is not a number.
-    std::optional<double> parseNumber(const QString& text) const;
+    std::optional<double> parseNumber(QStringView text) const;
     // The same number kept exactly: a double, a 64-bit integer or an ExactDecimal (see there).
     std::optional<QVariant> parseExactNumber(QStringView text) const;
     // A number held in any of those forms: every digit of a whole number or an ExactDecimal, any other

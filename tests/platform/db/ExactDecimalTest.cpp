@@ -143,3 +143,32 @@ TEST(ExactDecimal, PlainDecimalsReadAsTheNearestDouble) {
         EXPECT_EQ(bitsOf(v->toDouble()), bitsOf(nearest)) << qPrintable(text);
     }
 }
+
+TEST(ExactDecimal, TheDoubleReadInOnePassIsParsesWhateverTheText) {
+    // Texts of the characters a number is made of, in any order, some with blanks around: numbers of every
+    // length (past the 15 digits read in one pass too), and texts that are not numbers.
+    const char alphabet[] = "0123456789000,,.--+ eE";
+    std::mt19937_64 random(20261218);
+    int numbers = 0;
+    for (int i = 0; i < 40000; ++i) {
+        QString text;
+        const int length = int(random() % 26);
+        for (int c = 0; c < length; ++c)
+            text += QLatin1Char(alphabet[random() % (sizeof alphabet - 1)]);
+        if (random() % 3 == 0) // mostly digits around one separator, as files hold them
+            text = QStringLiteral("  %1,%2 ").arg(qulonglong(random() % 100000000)).arg(random() % 1000);
+        const auto exact = ExactDecimal::parse(text, QLatin1Char(','));
+        const auto quick = ExactDecimal::parseDouble(text, QLatin1Char(','));
+        ASSERT_EQ(quick.has_value(), exact.has_value()) << qPrintable(text);
+        if (exact) {
+            EXPECT_EQ(bitsOf(*quick), bitsOf(exact->toDouble())) << qPrintable(text);
+            ++numbers;
+        }
+    }
+    EXPECT_GT(numbers, 10000);
+    for (const char* text :
+         {"", " ", "-", ",", "-,", "0", "-0", "+0,0", ",5", "5,", "1,5e3", "1 5", "12345678901234567"})
+        EXPECT_EQ(ExactDecimal::parseDouble(QString::fromLatin1(text), QLatin1Char(',')).has_value(),
+                  ExactDecimal::parse(QString::fromLatin1(text), QLatin1Char(',')).has_value())
+            << text;
+}
