@@ -183,7 +183,8 @@ QStringList ConsumptionWarnings::check(const SupplyFacts& line) {
     if (line.plate.isEmpty() || !line.moment.isValid())
         return {};
     FuelSupply supply = m_products.supplyOf(line, {}, m_importId);
-    supply.msecs = m_clock.msecs(supply.moment); // once, for both the reading and the rules
+    // Once, for both the reading and the rules, by the history's clock: it knows the days of the lines noted.
+    supply.msecs = m_history.msecsOf(supply.moment);
     if (!ready(supply))
         prepare(line.moment, line.moment, {line.plate}, {}, &supply);
     return FuelWarnings::check(supply, m_history, m_products.nameOf(supply.material));
