@@ -410,6 +410,68 @@ TEST(FuelHistory, TheStationsMedianOverAWindowIsThePlainMedianOfItsPrices) {
     }
 }
 
+TEST(FuelHistory, EachSupplyGivenByManyImportsIsKeptAsTheOldestOneGaveIt) {
+    // Supplies given by four imports in any order, many given by more than one (a copy may name another
+    // plate or product), the history asked now and then in between: each plate keeps, in time order, the
+    // oldest import's copy of each supply (the first given of that import), and the station its price.
+    std::mt19937 random(1218);
+    const QStringList plates{QStringLiteral("AAA0001"), QStringLiteral("BBB0002"), QStringLiteral("CCC0003")};
+    const QStringList products{QStringLiteral("01"), QStringLiteral("02")};
+    FuelHistory history;
+    std::map<QString, FuelSupply> kept;
+    for (int i = 0; i < 600; ++i) {
+        const int key = int(random() % 150);
+        FuelSupply s = supply(0, 1000 + i, 10 + random() % 40);
+        s.moment = kStart.addSecs(60 * key); // one moment a key: the order in time is the keys'
+        s.key = QStringLiteral("k%1").arg(key);
+        s.source = 1 + random() % 4;
+        s.plate = plates[int(random() % plates.size())];
+        s.product = products[int(random() % products.size())];
+        s.unitPrice = 5 + 0.01 * (random() % 100);
+        history.add(s);
+        if (!kept.contains(s.key) || kept.at(s.key).source > s.source)
+            kept[s.key] = s;
+        if (random() % 25 == 0)
+            history.plateBefore(s.plate, kStart.addDays(1));
+        if (random() % 25 == 0)
+            history.stationPriceMedian(s, kStart.toMSecsSinceEpoch(), kStart.addDays(1).toMSecsSinceEpoch());
+    }
+    std::map<QString, QStringList> expected;
+    std::map<QString, std::vector<double>> prices;
+    std::vector<FuelSupply> inTime;
+    for (const auto& [key, s] : kept)
+        inTime.push_back(s);
+    std::sort(inTime.begin(), inTime.end(),
+              [](const FuelSupply& a, const FuelSupply& b) { return a.moment < b.moment; });
+    const auto text = [](const FuelSupply& s) {
+        return QStringLiteral("%1/%2/%3").arg(s.key).arg(s.source).arg(s.odometer);
+    };
+    for (const FuelSupply& s : inTime) {
+        expected[s.plate] << text(s);
+        prices[s.product].push_back(s.unitPrice);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& plate : plates) {
+            QStringList got;
+            for (const FuelSupply& s : history.plateBefore(plate, kStart.addDays(1)))
+                got << text(s);
+            EXPECT_EQ(got, expected[plate]) << plate.toStdString();
+        }
+        for (const QString& product : products) {
+            FuelSupply asked = supply(0, 0, 10);
+            asked.product = product;
+            const auto median = history.stationPriceMedian(asked, kStart.toMSecsSinceEpoch(),
+                                                           kStart.addDays(1).toMSecsSinceEpoch());
+            EXPECT_EQ(median.count, prices[product].size()) << product.toStdString();
+            EXPECT_EQ(median.median, FuelWarnings::median(prices[product])) << product.toStdString();
+        }
+    }
+    std::size_t all = 0;
+    for (const std::vector<FuelSupply>& supplies : history.byPlate())
+        all += supplies.size();
+    EXPECT_EQ(all, kept.size());
+}
+
 // Supplies given out of time order come out in time order, equal moments in the order given, whether asked
 // between the additions or after them.
 TEST(FuelHistory, OutOfOrderSuppliesInTimeOrderEqualMomentsAsGiven) {

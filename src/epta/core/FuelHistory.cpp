@@ -19,13 +19,20 @@ FuelHistory::StationKey FuelHistory::stationKey(const FuelSupply& supply) {
 
 void FuelHistory::add(const FuelSupply& given) {
     if (!given.key.isEmpty()) {
-        const auto kept = m_byKey.constFind(given.key);
-        if (kept != m_byKey.constEnd()) {
+        const auto kept = m_byKey.find(given.key);
+        if (kept != m_byKey.end()) {
             if (kept->source <= given.source)
                 return;
-            remove(given.key, *kept);
+            // The newer import's copy goes when its plate and station are next put in order. Its station is
+            // this one's but for the product: a key names the company and the station.
+            m_replaced.insert(kept->plate);
+            if (const auto station = m_stations.find({given.company, given.station, kept->product});
+                station != m_stations.end())
+                station->replaced = true;
+            *kept = {given.source, given.plate, given.product};
+        } else {
+            m_byKey.insert(given.key, {given.source, given.plate, given.product});
         }
-        m_byKey.insert(given.key, {given.source, given.plate});
     }
     FuelSupply supply = given;
     if (!supply.msecs)
@@ -44,46 +51,42 @@ void FuelHistory::add(const FuelSupply& given) {
     if (station.sorted == station.prices.size() &&
         (station.prices.empty() || station.prices.back().when <= *supply.msecs))
         ++station.sorted;
-    station.prices.push_back({*supply.msecs, supply.unitPrice, supply.key});
+    station.prices.push_back({*supply.msecs, supply.unitPrice, supply.key, supply.source});
     ++station.version;
 }
 
-void FuelHistory::remove(const QString& key, const Kept& kept) {
-    putInOrder(kept.plate);
-    std::vector<FuelSupply>& plate = m_byPlate[kept.plate];
-    const auto found =
-        std::find_if(plate.begin(), plate.end(), [&](const FuelSupply& s) { return s.key == key; });
-    if (found == plate.end())
-        return;
-    const FuelSupply gone = *found;
-    plate.erase(found);
-    const auto station = m_stations.find(stationKey(gone));
-    if (station == m_stations.end())
-        return;
-    putInOrder(*station);
-    std::vector<Price>& prices = station->prices;
-    const auto price = std::find_if(prices.begin(), prices.end(),
-                                    [&](const Price& p) { return p.when == *gone.msecs && p.key == key; });
-    if (price == prices.end())
-        return;
-    prices.erase(price);
-    station->sorted = prices.size();
-    ++station->version;
+bool FuelHistory::replaced(const QString& key, double source) const {
+    if (key.isEmpty())
+        return false;
+    const auto kept = m_byKey.constFind(key);
+    return kept != m_byKey.constEnd() && kept->source != source;
 }
 
 void FuelHistory::putInOrder(const QString& plate) const {
     const auto unsorted = m_inOrder.find(plate);
-    if (unsorted == m_inOrder.end())
-        return;
-    std::vector<FuelSupply>& supplies = m_byPlate[plate];
-    const auto middle = supplies.begin() + std::ptrdiff_t(*unsorted);
-    // Both sorts keep equals in the order given, and the merge puts the earlier given ones first.
-    std::stable_sort(middle, supplies.end(), earlier);
-    std::inplace_merge(supplies.begin(), middle, supplies.end(), earlier);
-    m_inOrder.erase(unsorted);
+    if (unsorted != m_inOrder.end()) {
+        std::vector<FuelSupply>& supplies = m_byPlate[plate];
+        const auto middle = supplies.begin() + std::ptrdiff_t(*unsorted);
+        // Both sorts keep equals in the order given, and the merge puts the earlier given ones first.
+        std::stable_sort(middle, supplies.end(), earlier);
+        std::inplace_merge(supplies.begin(), middle, supplies.end(), earlier);
+        m_inOrder.erase(unsorted);
+    }
+    if (m_replaced.remove(plate))
+        std::erase_if(m_byPlate[plate], [this](const FuelSupply& s) { return replaced(s.key, s.source); });
 }
 
-void FuelHistory::putInOrder(Station& station) {
+void FuelHistory::putInOrder(Station& station) const {
+    if (station.replaced) {
+        // Letting go keeps the others' order: as many of the first ones as were in order still are.
+        std::size_t sorted = 0;
+        for (std::size_t i = 0; i < station.sorted; ++i)
+            sorted += !replaced(station.prices[i].key, station.prices[i].source);
+        std::erase_if(station.prices, [this](const Price& p) { return replaced(p.key, p.source); });
+        station.sorted = sorted;
+        station.replaced = false;
+        ++station.version;
+    }
     if (station.sorted == station.prices.size())
         return;
     const auto byWhen = [](const Price& a, const Price& b) { return a.when < b.when; };
@@ -94,8 +97,11 @@ void FuelHistory::putInOrder(Station& station) {
 }
 
 const QHash<QString, std::vector<FuelSupply>>& FuelHistory::byPlate() const {
+    // Each plate copied out first: putting it in order takes it out of the table it is found in.
     while (!m_inOrder.isEmpty())
-        putInOrder(m_inOrder.begin().key());
+        putInOrder(QString(m_inOrder.begin().key()));
+    while (!m_replaced.isEmpty())
+        putInOrder(QString(*m_replaced.begin()));
     return m_byPlate;
 }
 

@@ -5,6 +5,7 @@
 #include "RangeMedian.h"
 
 #include <QHash>
+#include <QSet>
 #include <span>
 #include <vector>
 
@@ -64,31 +65,39 @@ private:
         qint64 when = 0; // ms since the epoch
         double unitPrice = 0;
         QString key;
+        double source = 0;
     };
     struct Station {
         std::vector<Price> prices;
         std::size_t sorted = 0;
+        bool replaced = false; // holds a price whose supply an older import's copy replaced
         // Every change counts; the index answers for the version it was built at.
         std::size_t version = 0;
         std::size_t askedAt = std::size_t(-1);
         std::size_t indexedAt = std::size_t(-1);
         RangeMedian index;
     };
-    // The supply kept for a key: where to find it again when an older import's copy replaces it.
+    // The supply kept for a key, and where to find it when an older import's copy replaces it.
     struct Kept {
         double source = 0;
         QString plate;
+        QString product;
     };
-    void remove(const QString& key, const Kept& kept);
-    // Puts the plate's supplies given since it was last in order into their places.
+    // Whether a supply or price of `source` given under `key` was replaced by an older import's copy.
+    bool replaced(const QString& key, double source) const;
+    // Puts the plate's supplies given since it was last in order into their places, and lets go of those an
+    // older import's copy replaced since.
     void putInOrder(const QString& plate) const;
-    static void putInOrder(Station& station);
+    void putInOrder(Station& station) const;
     const Station* station(const FuelSupply& supply) const;
 
     QHash<QString, Kept> m_byKey;
     mutable QHash<QString, std::vector<FuelSupply>> m_byPlate;
     // The plates whose latest supplies are not in time order yet: how many of the first ones are.
     mutable QHash<QString, std::size_t> m_inOrder;
+    // The plates holding a supply an older import's copy replaced: it goes when the plate is next put in
+    // order, one pass for all, rather than each being looked for as it is replaced.
+    mutable QSet<QString> m_replaced;
     mutable QHash<StationKey, Station> m_stations;
     mutable LocalMoments m_clock;
 };
