@@ -191,7 +191,7 @@ QHash<QString, std::vector<FuelSupply>> EarlierSupplies::before(const QDateTime&
             return double(std::max<std::size_t>(1, p.wanted->recent.size() + p.earlier.size())) / daysRead;
         };
         const auto daysMissing = [&](const Plate& p) { return 1.25 * p.missing / perDay(p); };
-        double span = 7; // whole days, so that the stretch's start stays half a second off the stored moments
+        double span = 7; // days back from what was reached
         if (shortOf.size() <= kFewPlates) {
             // Going back for everyone as far as some of the few need reads everyone's supplies of that
             // stretch; reading a plate on its own passes its entries of the plate index, back to its first
@@ -242,6 +242,7 @@ QHash<QString, std::vector<FuelSupply>> EarlierSupplies::before(const QDateTime&
             std::sort(days.begin(), days.end());
             span = std::max(span, days[days.size() - 1 - kFewPlates]);
         }
+        // Whole days, so that the stretch's start stays half a second off the stored moments.
         const int wholeDays = int(std::min(std::ceil(span), 1e6));
         QDateTime start = reached.addDays(-wholeDays);
         if (start <= earliest)

@@ -11,8 +11,9 @@ namespace {
 constexpr qint64 kMsPerDay = 24LL * 3600 * 1000;
 constexpr qint64 kEpochDay = 2440588; // 1970-01-01
 
+// The clock time as if the clock were UTC, in ms since the epoch.
 qint64 wallClock(const QDate& day, const QTime& time) {
-    return day.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay();
+    return (day.toJulianDay() - kEpochDay) * kMsPerDay + time.msecsSinceStartOfDay();
 }
 
 } // namespace
@@ -21,29 +22,11 @@ std::optional<qint64> LocalMoments::offsetOf(const QDate& day) {
     const auto known = m_offsets.constFind(day.toJulianDay());
     if (known != m_offsets.constEnd())
         return *known;
-    if (platform::db::LocalDateTimes::coversDay(day.toJulianDay())) {
-        // The wall clock here counts from the first Julian day, not from 1970.
-        const std::optional<qint64> utc =
-            platform::db::LocalDateTimes::wholeDayOffset(day.toJulianDay(), m_lastOffset);
-        if (utc)
-            m_lastOffset = *utc;
-        const std::optional<qint64> offset =
-            utc ? std::optional<qint64>(*utc + kEpochDay * kMsPerDay) : std::nullopt;
-        m_offsets.insert(day.toJulianDay(), offset);
-        return offset;
-    }
-    // Outside those days Qt converts a moment by its own rules: the day's, through QDateTime.
-    const QTime first(0, 0);
-    const QTime last(23, 59, 59, 999);
-    const QDateTime dayFirst(day, first);
-    const QDateTime dayLast(day, last);
-    // A day that begins in a clock time the change skipped is a day of change too.
-    std::optional<qint64> offset;
-    if (dayFirst.isValid() && dayLast.isValid()) {
-        const qint64 atFirst = wallClock(day, first) - dayFirst.toMSecsSinceEpoch();
-        if (wallClock(day, last) - dayLast.toMSecsSinceEpoch() == atFirst)
-            offset = atFirst;
-    }
+    // None outside the days Qt converts through the C library: a moment there converts through QDateTime.
+    const std::optional<qint64> offset =
+        platform::db::LocalDateTimes::wholeDayOffset(day.toJulianDay(), m_lastOffset);
+    if (offset)
+        m_lastOffset = *offset;
     m_offsets.insert(day.toJulianDay(), offset);
     return offset;
 }

@@ -11,8 +11,8 @@ namespace epta {
 // again each time, and a report converts hundreds of thousands of moments.
 //
 // A day whose offset from UTC is the same at its first and its last millisecond converts by that offset
-// (platform::db::LocalDateTimes::wholeDayOffset's); a day the clocks change on converts each moment through
-// QDateTime, as before.
+// (platform::db::LocalDateTimes::wholeDayOffset's); a day the clocks change on, or one that offset leaves
+// out, converts each moment through QDateTime.
 class LocalMoments {
 public:
     // `moment` in ms since the epoch, as QDateTime::toMSecsSinceEpoch; an invalid moment before every valid
@@ -22,7 +22,7 @@ public:
     qint64 daysBefore(const QDateTime& moment, int days);
 
 private:
-    // The day's offset (local minus UTC, ms), when it holds for the whole day.
+    // The day's offset from UTC (local minus UTC, ms), when it holds for the whole day.
     std::optional<qint64> offsetOf(const QDate& day);
 
     QHash<qint64, std::optional<qint64>> m_offsets; // julian day -> offset

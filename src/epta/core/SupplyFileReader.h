@@ -46,7 +46,7 @@ public:
     // go to DATA_ABASTECIMENTO joined by one blank.
     static QList<QPair<QString, QString>> fields(const QString& line);
     // Where an item column lies in a line: characters `from` (1-based) for `width`; none for a column the
-    // layout lacks. DATA_ABASTECIMENTO's is the date's; the time's is kTimeFrom and kTimeWidth.
+    // layout lacks. DATA_ABASTECIMENTO's is the date's; the time's is kTime.
     struct Place {
         int from = 0;
         int width = 0;

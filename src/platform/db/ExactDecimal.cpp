@@ -23,6 +23,43 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr qsizetype kLargestExactPower = qsizetype(std::size(kExactPowersOfTen)) - 1;
 
+// The numbers files hold, read in one pass: optional blanks, optional sign, digits and at most one
+// `decimalSeparator`, optional blanks; no exponent and at most 15 significant digits. Their digits make a
+// whole number a double holds exactly, and the decimals a power of ten it holds exactly, so one division
+// gives the nearest double, the one reading the text gives. None for any other text, which parse() reads
+// the long way.
+std::optional<double> plainNumber(QStringView text, QChar decimalSeparator) {
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    while (c != end && *c == u' ')
+        ++c;
+    bool negative = false;
+    if (c != end && (*c == u'+' || *c == u'-'))
+        negative = *c++ == u'-';
+    qint64 mantissa = 0;
+    qsizetype digits = 0, significant = 0, decimals = 0;
+    bool point = false;
+    for (; c != end; ++c) {
+        if (*c >= u'0' && *c <= u'9') {
+            significant += significant > 0 || *c != u'0';
+            if (significant <= kDoubleDigits) // past them the number is not plain
+                mantissa = mantissa * 10 + (*c - u'0');
+            decimals += point;
+            ++digits;
+        } else if (*c == decimalSeparator.unicode() && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    while (c != end && *c == u' ')
+        ++c;
+    if (c != end || digits == 0 || significant > kDoubleDigits || decimals > kLargestExactPower)
+        return std::nullopt;
+    const double value = double(mantissa) / kExactPowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
 bool isAsciiDigit(QChar c) {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
@@ -159,14 +196,15 @@ double ExactDecimal::toDouble() const {
 }
 
 std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSeparator) {
+    if (const std::optional<double> plain = plainNumber(text, decimalSeparator))
+        return *plain; // a double is the layer's form of these too
     qsizetype i = 0;
     const qsizetype n = text.size();
     const auto skipBlanks = [&] {
         while (i < n && text[i] == QLatin1Char(' '))
             ++i;
     };
-    // The digits are only located while reading; a text is made of them only for a number past the fast
-    // reading below.
+    // The digits are only located while reading; a text is made of them only past the plain reading.
     const auto skipDigits = [&] {
         const qsizetype begin = i;
         while (i < n && isAsciiDigit(text[i]))
@@ -185,10 +223,8 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
     }
     if (whole.isEmpty() && fraction.isEmpty())
         return std::nullopt;
-    bool hasExponent = false;
     qint64 exponent = 0;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        hasExponent = true;
         ++i;
         bool negativeExponent = false;
         if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
@@ -204,27 +240,6 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
     skipBlanks();
     if (i != n)
         return std::nullopt;
-
-    // The numbers files hold: no exponent and at most 15 significant digits. Their digits make a whole
-    // number a double holds exactly, and the decimals a power of ten it holds exactly, so one division gives
-    // the nearest double, the one reading the text gives; the number is a double in the layer's form too.
-    if (!hasExponent && fraction.size() <= kLargestExactPower) {
-        qint64 mantissa = 0;
-        qsizetype significant = 0;
-        for (const QStringView part : {whole, fraction}) {
-            for (const QChar d : part) {
-                if (significant > 0 || d != QLatin1Char('0'))
-                    ++significant;
-                mantissa = mantissa * 10 + (d.unicode() - '0');
-                if (significant > kDoubleDigits)
-                    break;
-            }
-        }
-        if (significant <= kDoubleDigits) {
-            const double value = double(mantissa) / kExactPowersOfTen[fraction.size()];
-            return negative ? -value : value;
-        }
-    }
 
     const QString wholeText = whole.toString();
     const QString fractionText = fraction.toString();
@@ -252,38 +267,10 @@ std::optional<QVariant> ExactDecimal::parse(QStringView text, QChar decimalSepar
 }
 
 std::optional<double> ExactDecimal::parseDouble(QStringView text, QChar decimalSeparator) {
-    // parse()'s first reading, in one pass: anything else goes through parse().
-    const char16_t* c = text.utf16();
-    const char16_t* const end = c + text.size();
-    while (c != end && *c == u' ')
-        ++c;
-    bool negative = false;
-    if (c != end && (*c == u'+' || *c == u'-'))
-        negative = *c++ == u'-';
-    qint64 mantissa = 0;
-    qsizetype digits = 0, significant = 0, decimals = 0;
-    bool point = false;
-    for (; c != end; ++c) {
-        if (*c >= u'0' && *c <= u'9') {
-            significant += significant > 0 || *c != u'0';
-            if (significant <= kDoubleDigits) // past them the number is parse()'s to read
-                mantissa = mantissa * 10 + (*c - u'0');
-            decimals += point;
-            ++digits;
-        } else if (*c == decimalSeparator.unicode() && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    while (c != end && *c == u' ')
-        ++c;
-    if (c != end || digits == 0 || significant > kDoubleDigits || decimals > kLargestExactPower) {
-        const std::optional<QVariant> number = parse(text, decimalSeparator);
-        return number ? std::optional<double>(number->toDouble()) : std::nullopt;
-    }
-    const double value = double(mantissa) / kExactPowersOfTen[decimals];
-    return negative ? -value : value;
+    if (const std::optional<double> plain = plainNumber(text, decimalSeparator))
+        return plain;
+    const std::optional<QVariant> number = parse(text, decimalSeparator);
+    return number ? std::optional<double>(number->toDouble()) : std::nullopt;
 }
 
 QVariant ExactDecimal::ofInteger(qint64 value) {
