@@ -3,7 +3,10 @@
 //
 // - the FLOOR: what the rules make a line cost, raw on the engine, with statements prepared once on a
 //   connection opened as the product opens it (erpdb::openDatabase: WAL, synchronous NORMAL, foreign keys).
-//   Per line, in one transaction of its own (BEGIN ... COMMIT, so each line is committed on its own):
+//   Per line, each statement on its own outside any transaction, as the load runs them: the engine commits
+//   each of the line's two writes by itself, which is what the rules ask (every item write is committed by
+//   the connection on its own; the line is written when it is checked and once more after its warnings),
+//   and each read is a transaction of its own too:
 //     1. the line's key: SELECT "NEXTVAL"('VELDA_FRO.SQ_IMPORTACAO_DADOS_EPTA_ITEM'), the erpdb routine the
 //        product's key comes from, so keys come from the same block of 20 reserved with one write of the
 //        sequence side file;
@@ -185,12 +188,9 @@ Time loadFloor(const QString& database, const QString& path) {
     Statement second(db,
                      "UPDATE \"VELDA_FRO.IMPORTACAO_DADOS_EPTA_ITEM\" SET ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1"
                      " WHERE ID_IMPORTACAO_DADOS_EPTA_ITEM = ?1");
-    Statement begin(db, "BEGIN");
-    Statement commit(db, "COMMIT");
     const Stopwatch watch;
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
-        begin.run();
         const sqlite3_int64 id = key.run();
         sqlite3_stmt* s = *insert;
         sqlite3_bind_int64(s, 1, id);
@@ -230,7 +230,6 @@ Time loadFloor(const QString& database, const QString& path) {
         employee.run();
         sqlite3_bind_int64(*second, 1, id);
         second.run();
-        commit.run();
     }
     return watch.elapsed();
 }

@@ -1,5 +1,7 @@
 #include "TerminalText.h"
 
+#include <algorithm>
+
 namespace TerminalText {
 
 namespace {
@@ -18,9 +20,19 @@ QString visible(QChar c) {
 } // namespace
 
 QString escaped(const QString& text) {
+    // Most lines need nothing changed: they are handed back as they are, without a copy made a character
+    // at a time; the copy starts at the first character that needs it.
+    const auto unchanged = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7F) || u == u'\n' || u == u'\t' || (u >= 0x7F && !isControl(c));
+    };
+    const auto first = std::find_if_not(text.begin(), text.end(), unchanged);
+    if (first == text.end())
+        return text;
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    out.append(text.constData(), first - text.begin());
+    for (qsizetype i = first - text.begin(); i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
         if (u == u'\r') {

@@ -1,5 +1,7 @@
 #include "SupplyFileStream.h"
 
+#include <algorithm>
+
 namespace epta {
 
 SupplyFileStream::SupplyFileStream(QIODevice& device, const QByteArray& codePage,
@@ -22,31 +24,45 @@ void SupplyFileStream::readBlock() {
         finish();
         return;
     }
-    for (const QChar c : std::as_const(block)) {
-        if (!m_started) {
-            if (c.unicode() <= ' ')
-                continue; // the blanks at the start are trimmed
-            m_started = true;
-        }
-        take(c);
-        if (--m_remaining == 0)
+    const QChar* at = block.constData();
+    const QChar* const blockEnd = at + block.size();
+    if (!m_started) {
+        while (at != blockEnd && at->unicode() <= ' ')
+            ++at; // the blanks at the start are trimmed
+        if (at == blockEnd)
+            return;
+        m_started = true;
+    }
+    const QChar* const end = at + std::min<qint64>(blockEnd - at, m_remaining);
+    m_remaining -= end - at;
+    // A line's characters go in as one run up to its end, not one by one: a file's text is mostly lines.
+    while (at != end) {
+        const QChar* lineEnd = at;
+        while (lineEnd != end && *lineEnd != QLatin1Char('\r') && *lineEnd != QLatin1Char('\n'))
+            ++lineEnd;
+        if (lineEnd != at)
+            takeRun(at, lineEnd - at);
+        if (lineEnd == end)
             break;
+        takeLineEnd(*lineEnd);
+        at = lineEnd + 1;
     }
     if (m_remaining == 0)
         finish();
 }
 
-void SupplyFileStream::take(QChar c) {
+void SupplyFileStream::takeLineEnd(QChar c) {
     if (c == QLatin1Char('\n') && m_afterCr) {
         m_afterCr = false; // the LF of a CR LF
         return;
     }
     m_afterCr = c == QLatin1Char('\r');
-    if (m_afterCr || c == QLatin1Char('\n')) {
-        endLine();
-        return;
-    }
-    m_line.append(c);
+    endLine();
+}
+
+void SupplyFileStream::takeRun(const QChar* characters, qsizetype count) {
+    m_afterCr = false;
+    m_line.append(characters, count);
     if (m_line.size() > SupplyFileShape::kLongestLine)
         SupplyFileShape::refuseLongLine(m_lines + 1, m_fileName); // the file changed since it was measured
 }

@@ -28,7 +28,8 @@ public:
 
 private:
     void readBlock();
-    void take(QChar c);
+    void takeLineEnd(QChar c);                              // a CR or an LF
+    void takeRun(const QChar* characters, qsizetype count); // characters of one line, no line end
     void endLine();
     void finish();
 

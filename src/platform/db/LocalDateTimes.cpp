@@ -67,7 +67,9 @@ std::optional<qint64> LocalDateTimes::wholeDayOffset(qint64 day, qint64 guess) {
 }
 
 std::optional<qint64> LocalDateTimes::offsetOf(qint64 day) {
-    Day& known = m_days[std::size_t(day & (kDays - 1))];
+    if (!m_days)
+        m_days = std::make_unique<std::array<Day, kDays>>();
+    Day& known = (*m_days)[std::size_t(day & (kDays - 1))];
     if (known.day != day) {
         const std::optional<qint64> offset = wholeDayOffset(day, m_lastOffset);
         if (offset)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace platform::db {
@@ -37,15 +38,17 @@ private:
     // The day's offset (local minus UTC, ms), when it holds for the whole day.
     std::optional<qint64> offsetOf(qint64 day);
 
-    // What is known of a day, in a table of its own indexed by the day: it takes no memory from the heap
-    // while a statement's rows are read, and holds more than a year of days without two sharing a place.
+    // What is known of a day, in a table of its own indexed by the day: one allocation when the first
+    // date-time is read, none per row, and more than a year of days without two sharing a place. Most
+    // statements read no date-time (or none at all), so the table is not made with the reader: making and
+    // clearing its 8 KiB for every run of a statement cost more than the small statements themselves.
     struct Day {
         qint64 day = std::numeric_limits<qint64>::min(); // none yet
         qint32 offset = 0;
         bool whole = false; // the offset holds for the whole day
     };
     static constexpr int kDays = 512;
-    std::array<Day, kDays> m_days;
+    std::unique_ptr<std::array<Day, kDays>> m_days;
     qint64 m_lastOffset = 0; // the last whole day's, the next one's likely offset
 };
 

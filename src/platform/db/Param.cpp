@@ -6,6 +6,7 @@
 #include "SqlTokenizer.h"
 
 #include <QIODevice>
+#include <utility>
 
 namespace platform::db {
 
@@ -181,14 +182,21 @@ Param& ParamList::add(const QString& name, const QVariant& value, ParamKind kind
     return p;
 }
 
-Param* ParamList::find(const QString& name) {
-    const auto it = m_index.constFind(name.toUpper());
+const Param* ParamList::find(const QString& name) const {
+    // The index is by the upper-case name. A name written in upper case already (as statements write them)
+    // is found as it is, without making its upper-case copy: finding a parameter is done for every value
+    // bound, and that copy cost more than the binding.
+    auto it = m_index.constFind(name);
+    if (it == m_index.constEnd()) {
+        const QString upper = name.toUpper();
+        if (upper != name)
+            it = m_index.constFind(upper);
+    }
     return it == m_index.constEnd() ? nullptr : m_params[size_t(*it)].get();
 }
 
-const Param* ParamList::find(const QString& name) const {
-    const auto it = m_index.constFind(name.toUpper());
-    return it == m_index.constEnd() ? nullptr : m_params[size_t(*it)].get();
+Param* ParamList::find(const QString& name) {
+    return const_cast<Param*>(std::as_const(*this).find(name));
 }
 
 Param& ParamList::byName(const QString& name) {

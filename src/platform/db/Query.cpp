@@ -194,13 +194,20 @@ void Query::open() {
         findKey(columns);
 
     m_fields.clear();
-    QSet<QString> used;
+    // A name already taken (without regard to case) gets a number after it. The names made so far are
+    // compared one by one: a statement has few columns, and most of the statements opened return one or two.
+    const auto taken = [this](const QString& name) {
+        return std::any_of(m_fields.begin(), m_fields.end(), [&](const std::unique_ptr<Field>& f) {
+            // Folding the case keeps the length: only names of the same length are compared.
+            return f->fieldName().size() == name.size() &&
+                   f->fieldName().compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
     for (int c = 0; c < int(columns.size()); ++c) {
         const ResultColumn& column = columns[c];
         QString name = column.name;
-        for (int n = 1; used.contains(name.toUpper()); ++n)
+        for (int n = 1; taken(name); ++n)
             name = column.name + QLatin1Char('_') + QString::number(n);
-        used.insert(name.toUpper());
         m_fields.push_back(std::make_unique<Field>(this, c, name, column.kind, column.size));
     }
 
@@ -385,6 +392,12 @@ int Query::execSql() {
 }
 
 Field* Query::findField(const QString& name) const {
+    // Names are told apart without regard to case, and no two fields share one so (open makes them
+    // unique): the name as written is looked for first, which is how it is almost always asked for and
+    // costs a length check per field rather than a comparison of folded letters.
+    for (const auto& f : m_fields)
+        if (f->fieldName() == name)
+            return f.get();
     for (const auto& f : m_fields)
         if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
