@@ -69,6 +69,47 @@ TEST_F(QueryTest, FieldKindsComeFromDeclaredTypesAndValues) {
     EXPECT_THROW(q.fieldByName(QStringLiteral("NAO_EXISTE")), DataSetError);
 }
 
+// Column names are told apart without regard to case: a name taken in another case gets a number, and a
+// field or a parameter is found by its name written in any case.
+TEST_F(QueryTest, NamesAreToldApartWithoutRegardToCase) {
+    q.sql().clear();
+    q.sql().add(QStringLiteral("SELECT ID, 1 AS id, 2 AS Id_1, NOME AS nome_x, 3 AS \"Preço\" FROM APP.ITEM "
+                               "WHERE ID = :Chave ORDER BY ID"));
+    q.params().add(QStringLiteral("Chave"), 1, ParamKind::Number);
+    q.open();
+    QStringList names;
+    for (int c = 0; c < q.fieldCount(); ++c)
+        names << q.field(c).fieldName();
+    EXPECT_EQ(names, (QStringList{"ID", "id_1", "Id_1_1", "nome_x", QStringLiteral("Preço")}));
+    struct Case {
+        QString asked;
+        int field; // -1: none
+    } cases[] = {{"ID", 0},
+                 {"id", 0},
+                 {"Id", 0},
+                 {"ID_1", 1},
+                 {"id_1", 1},
+                 {"ID_1_1", 2},
+                 {"NOME_X", 3},
+                 {"Nome_X", 3},
+                 {"nome_x", 3},
+                 {"PREÇO", 4},
+                 {QStringLiteral("preço"), 4},
+                 {"NOME", -1},
+                 {"ID_", -1},
+                 {"", -1}};
+    for (const Case& c : cases) {
+        const Field* f = q.findField(c.asked);
+        EXPECT_EQ(f ? f->index() : -1, c.field) << c.asked.toStdString();
+    }
+    for (const char* name : {"Chave", "CHAVE", "chave", "cHAVE"})
+        EXPECT_DOUBLE_EQ(q.params().byName(QString::fromLatin1(name)).asFloat(), 1.0) << name;
+    EXPECT_EQ(q.params().find(QStringLiteral("CHAV")), nullptr);
+    q.params().add(QStringLiteral("CHAVE"), 2, ParamKind::Number); // the same parameter, in another case
+    EXPECT_EQ(q.params().count(), 1);
+    EXPECT_DOUBLE_EQ(q.params().byName(QStringLiteral("chave")).asFloat(), 2.0);
+}
+
 TEST_F(QueryTest, NavigatesWithEofAndBof) {
     q.open();
     QStringList names;
